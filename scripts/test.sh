@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the console with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_deps.sh
+BUILD=${KORVANE_TEST_BUILD_DIR:-build-test}
+JOBS=$(nproc)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON >"$BUILD.configure.log" 2>&1 \
+  || { cat "$BUILD.configure.log"; exit 1; }
+cmake --build "$BUILD" -j "$JOBS"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+# The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
+dbus-run-session -- bash -c '
+  echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  ctest --test-dir "'"$BUILD"'" --output-on-failure -j "'"$JOBS"'"'

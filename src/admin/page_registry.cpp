@@ -1,0 +1,34 @@
+#include "page_registry.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+QWidget* placeholder(const QString& name, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    auto* label = new QLabel(name, w);
+    label->setAlignment(Qt::AlignCenter);
+    l->addWidget(label);
+    return w;
+}
+} // namespace
+
+QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
+{
+    Q_UNUSED(container);
+    static const char* names[] = {"AdminDashboardScreen", "QuickActionsScreen",  "BrainPcScreen",
+                                  "BrainTasksScreen",     "UsersScreen",         "FeatureFlagsScreen",
+                                  "SubscriptionsScreen",  "AnalyticsScreen",     "NotificationsScreen",
+                                  "AuditLogsScreen",      "DatabaseBrowserScreen", "EngineScreen",
+                                  "DevToolsScreen"};
+    switch (index) {
+    default:
+        return placeholder(QString::fromLatin1(names[index < 0 || index > 12 ? 0 : index]), parent);
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,234 @@
+#include "foundation/date_time.h"
+
+#include "foundation/errors.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <chrono>
+
+namespace korvane {
+
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+
+// Days from civil date (proleptic Gregorian), Howard Hinnant's algorithm.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, int& year, int& month, int& day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = std::int64_t(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(y + (month <= 2));
+}
+
+std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                       std::int64_t minute, std::int64_t second, std::int64_t ms, std::int64_t us)
+{
+    // Normalise the month first so out-of-range months carry into the year.
+    const std::int64_t m0 = month - 1;
+    year += floorDiv(m0, 12);
+    month = floorMod(m0, 12) + 1;
+    const std::int64_t days = daysFromCivil(year, unsigned(month), 1) + (day - 1);
+    return ((((days * 24 + hour) * 60 + minute) * 60 + second) * 1000 + ms) * 1000 + us;
+}
+
+// Offset of local time from UTC, in seconds, at a UTC instant.
+std::int64_t localOffsetAt(std::int64_t utcSeconds)
+{
+    const QDateTime dt = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime);
+    return dt.offsetFromUtc();
+}
+
+// UTC microseconds of a wall-clock time read in local time.
+std::int64_t localToUtcMicros(std::int64_t wallMicros)
+{
+    // Iterate the offset: good on both sides of a transition.
+    const std::int64_t wallSec = floorDiv(wallMicros, 1000000);
+    std::int64_t offset = localOffsetAt(wallSec);
+    offset = localOffsetAt(wallSec - offset);
+    return wallMicros - offset * 1000000;
+}
+
+Clock::Source& clockSource()
+{
+    static Clock::Source source;
+    return source;
+}
+
+QString pad(std::int64_t v, int width)
+{
+    QString s = QString::number(v < 0 ? -v : v).rightJustified(width, QLatin1Char('0'));
+    return v < 0 ? QStringLiteral("-") + s : s;
+}
+
+} // namespace
+
+DateTime DateTime::fromMicrosecondsSinceEpoch(std::int64_t micros, bool isUtc)
+{
+    DateTime d;
+    d.m_micros = micros;
+    d.m_utc = isUtc;
+    return d;
+}
+
+DateTime DateTime::fromMillisecondsSinceEpoch(std::int64_t millis, bool isUtc)
+{
+    return fromMicrosecondsSinceEpoch(millis * 1000, isUtc);
+}
+
+DateTime DateTime::fromSecondsSinceEpoch(std::int64_t seconds, bool isUtc)
+{
+    return fromMicrosecondsSinceEpoch(seconds * 1000000, isUtc);
+}
+
+DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                       int microsecond)
+{
+    return fromMicrosecondsSinceEpoch(utcMicros(year, month, day, hour, minute, second, millisecond, microsecond),
+                                      true);
+}
+
+DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                         int microsecond)
+{
+    const std::int64_t wall = utcMicros(year, month, day, hour, minute, second, millisecond, microsecond);
+    return fromMicrosecondsSinceEpoch(localToUtcMicros(wall), false);
+}
+
+DateTime DateTime::fromQDateTime(const QDateTime& dt)
+{
+    return fromMillisecondsSinceEpoch(dt.toMSecsSinceEpoch(), dt.timeSpec() == Qt::UTC);
+}
+
+DateTime DateTime::now() { return Clock::now(); }
+
+std::int64_t DateTime::millisecondsSinceEpoch() const { return m_micros / 1000; }
+
+DateTime::Fields DateTime::fields() const
+{
+    std::int64_t wall = m_micros;
+    if (!m_utc)
+        wall += localOffsetAt(floorDiv(m_micros, 1000000)) * 1000000;
+    const std::int64_t days = floorDiv(wall, 86400LL * 1000000);
+    std::int64_t rest = wall - days * 86400LL * 1000000;
+    Fields f{};
+    civilFromDays(days, f.year, f.month, f.day);
+    f.microsecond = int(rest % 1000);
+    rest /= 1000;
+    f.millisecond = int(rest % 1000);
+    rest /= 1000;
+    f.second = int(rest % 60);
+    rest /= 60;
+    f.minute = int(rest % 60);
+    f.hour = int(rest / 60);
+    return f;
+}
+
+int DateTime::weekday() const
+{
+    std::int64_t wall = m_micros;
+    if (!m_utc)
+        wall += localOffsetAt(floorDiv(m_micros, 1000000)) * 1000000;
+    const std::int64_t days = floorDiv(wall, 86400LL * 1000000);
+    // 1970-01-01 was a Thursday (4).
+    return int(floorMod(days + 3, 7)) + 1;
+}
+
+QString DateTime::format(QChar separator) const
+{
+    const Fields f = fields();
+    QString year = (f.year >= 0 && f.year <= 9999) ? pad(f.year, 4)
+                                                    : (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+                                                          pad(f.year < 0 ? -f.year : f.year, 6);
+    QString s = year + QLatin1Char('-') + pad(f.month, 2) + QLatin1Char('-') + pad(f.day, 2) + separator +
+                pad(f.hour, 2) + QLatin1Char(':') + pad(f.minute, 2) + QLatin1Char(':') + pad(f.second, 2) +
+                QLatin1Char('.') + pad(f.millisecond, 3);
+    if (f.microsecond != 0)
+        s += pad(f.microsecond, 3);
+    if (m_utc)
+        s += QLatin1Char('Z');
+    return s;
+}
+
+QString DateTime::toIso8601String() const { return format(QLatin1Char('T')); }
+QString DateTime::toString() const { return format(QLatin1Char(' ')); }
+
+QDateTime DateTime::toQDateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(floorDiv(m_micros, 1000), m_utc ? Qt::UTC : Qt::LocalTime);
+}
+
+std::optional<DateTime> DateTime::tryParse(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto num = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toLongLong(); };
+    const std::int64_t year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5),
+                       second = num(6);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
+        return std::nullopt;
+    if (hour == 24 && (minute != 0 || second != 0))
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    const QString frac = m.captured(7);
+    for (int i = 0; i < 6; ++i)
+        fraction = fraction * 10 + (i < frac.size() ? frac[i].digitValue() : 0);
+    const std::int64_t wall = utcMicros(year, month, day, hour, minute, second, 0, fraction);
+    if (m.captured(8).isEmpty())
+        return fromMicrosecondsSinceEpoch(localToUtcMicros(wall), false);
+    std::int64_t offsetMinutes = 0;
+    if (!m.captured(9).isEmpty()) {
+        const std::int64_t oh = num(10), om = num(11);
+        if (oh > 23 || om > 59)
+            return std::nullopt;
+        offsetMinutes = (oh * 60 + om) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+    }
+    return fromMicrosecondsSinceEpoch(wall - offsetMinutes * 60 * 1000000, true);
+}
+
+DateTime DateTime::parse(const QString& text)
+{
+    if (auto d = tryParse(text))
+        return *d;
+    throw FormatException(QStringLiteral("Invalid date format\n") + text);
+}
+
+DateTime Clock::now()
+{
+    if (const auto& source = clockSource())
+        return source();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return DateTime::fromMicrosecondsSinceEpoch(std::chrono::duration_cast<std::chrono::microseconds>(now).count(),
+                                                false);
+}
+
+void Clock::setSource(Source source) { clockSource() = std::move(source); }
+
+} // namespace korvane

@@ -1,0 +1,32 @@
+#include "platform/url_launcher.h"
+
+#include <QDesktopServices>
+
+namespace korvane {
+
+namespace {
+UrlLauncher::Opener& opener()
+{
+    static UrlLauncher::Opener o;
+    return o;
+}
+} // namespace
+
+bool UrlLauncher::canLaunch(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+bool UrlLauncher::launch(const QUrl& url)
+{
+    if (!canLaunch(url))
+        return false;
+    if (const auto& o = opener())
+        return o(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void UrlLauncher::setOpener(Opener o) { opener() = std::move(o); }
+
+} // namespace korvane

@@ -1,0 +1,28 @@
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace korvane::test {
+
+QString testOutputDir(const QString& sub)
+{
+    QString base = qEnvironmentVariable("KORVANE_TEST_OUTPUT");
+    if (base.isEmpty())
+        base = QDir::temp().filePath(QStringLiteral("korvane-test-output"));
+    const QString dir = sub.isEmpty() ? base : QDir(base).filePath(sub);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage saveScreenshot(QWidget* widget, const QString& name)
+{
+    if (!widget->isVisible())
+        widget->show();
+    QApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    image.save(QDir(testOutputDir(QStringLiteral("screenshots"))).filePath(name + QStringLiteral(".png")));
+    return image;
+}
+
+} // namespace korvane::test
