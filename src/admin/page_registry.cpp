@@ -20,11 +20,10 @@ QWidget* placeholder(const QString& name, QWidget* parent)
 QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
 {
     Q_UNUSED(container);
-    static const char* names[] = {"AdminDashboardScreen", "QuickActionsScreen",  "BrainPcScreen",
-                                  "BrainTasksScreen",     "UsersScreen",         "FeatureFlagsScreen",
-                                  "SubscriptionsScreen",  "AnalyticsScreen",     "NotificationsScreen",
-                                  "AuditLogsScreen",      "DatabaseBrowserScreen", "EngineScreen",
-                                  "DevToolsScreen"};
+    static const char* names[] = {
+        "AdminDashboardScreen",  "QuickActionsScreen",  "BrainPcScreen",   "BrainTasksScreen",    "UsersScreen",
+        "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
+        "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
     switch (index) {
     default:
         return placeholder(QString::fromLatin1(names[index < 0 || index > 12 ? 0 : index]), parent);

@@ -18,7 +18,10 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+std::int64_t floorMod(std::int64_t a, std::int64_t b)
+{
+    return a - floorDiv(a, b) * b;
+}
 
 // Days from civil date (proleptic Gregorian), Howard Hinnant's algorithm.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
@@ -45,8 +48,8 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day)
     year = int(y + (month <= 2));
 }
 
-std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
-                       std::int64_t minute, std::int64_t second, std::int64_t ms, std::int64_t us)
+std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour, std::int64_t minute,
+                       std::int64_t second, std::int64_t ms, std::int64_t us)
 {
     // Normalise the month first so out-of-range months carry into the year.
     const std::int64_t m0 = month - 1;
@@ -105,8 +108,7 @@ DateTime DateTime::fromSecondsSinceEpoch(std::int64_t seconds, bool isUtc)
     return fromMicrosecondsSinceEpoch(seconds * 1000000, isUtc);
 }
 
-DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                       int microsecond)
+DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond, int microsecond)
 {
     return fromMicrosecondsSinceEpoch(utcMicros(year, month, day, hour, minute, second, millisecond, microsecond),
                                       true);
@@ -124,9 +126,15 @@ DateTime DateTime::fromQDateTime(const QDateTime& dt)
     return fromMillisecondsSinceEpoch(dt.toMSecsSinceEpoch(), dt.timeSpec() == Qt::UTC);
 }
 
-DateTime DateTime::now() { return Clock::now(); }
+DateTime DateTime::now()
+{
+    return Clock::now();
+}
 
-std::int64_t DateTime::millisecondsSinceEpoch() const { return m_micros / 1000; }
+std::int64_t DateTime::millisecondsSinceEpoch() const
+{
+    return m_micros / 1000;
+}
 
 DateTime::Fields DateTime::fields() const
 {
@@ -162,8 +170,8 @@ QString DateTime::format(QChar separator) const
 {
     const Fields f = fields();
     QString year = (f.year >= 0 && f.year <= 9999) ? pad(f.year, 4)
-                                                    : (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
-                                                          pad(f.year < 0 ? -f.year : f.year, 6);
+                                                   : (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+                                                         pad(f.year < 0 ? -f.year : f.year, 6);
     QString s = year + QLatin1Char('-') + pad(f.month, 2) + QLatin1Char('-') + pad(f.day, 2) + separator +
                 pad(f.hour, 2) + QLatin1Char(':') + pad(f.minute, 2) + QLatin1Char(':') + pad(f.second, 2) +
                 QLatin1Char('.') + pad(f.millisecond, 3);
@@ -174,8 +182,14 @@ QString DateTime::format(QChar separator) const
     return s;
 }
 
-QString DateTime::toIso8601String() const { return format(QLatin1Char('T')); }
-QString DateTime::toString() const { return format(QLatin1Char(' ')); }
+QString DateTime::toIso8601String() const
+{
+    return format(QLatin1Char('T'));
+}
+QString DateTime::toString() const
+{
+    return format(QLatin1Char(' '));
+}
 
 QDateTime DateTime::toQDateTime() const
 {
@@ -190,8 +204,7 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
     if (!m.hasMatch())
         return std::nullopt;
     auto num = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toLongLong(); };
-    const std::int64_t year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5),
-                       second = num(6);
+    const std::int64_t year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
         return std::nullopt;
     if (hour == 24 && (minute != 0 || second != 0))
@@ -229,6 +242,9 @@ DateTime Clock::now()
                                                 false);
 }
 
-void Clock::setSource(Source source) { clockSource() = std::move(source); }
+void Clock::setSource(Source source)
+{
+    clockSource() = std::move(source);
+}
 
 } // namespace korvane

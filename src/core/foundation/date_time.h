@@ -18,10 +18,10 @@ public:
     static DateTime fromMillisecondsSinceEpoch(std::int64_t millis, bool isUtc = false);
     static DateTime fromSecondsSinceEpoch(std::int64_t seconds, bool isUtc = false);
     // Components in local time or UTC; out-of-range components carry over as in mktime.
-    static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
-                          int second = 0, int millisecond = 0, int microsecond = 0);
-    static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
-                        int second = 0, int millisecond = 0, int microsecond = 0);
+    static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
+                          int millisecond = 0, int microsecond = 0);
+    static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
+                        int millisecond = 0, int microsecond = 0);
     static DateTime fromQDateTime(const QDateTime& dt);
     // The current local time, from the process clock (tests can set it).
     static DateTime now();
@@ -87,7 +87,6 @@ public:
 
 } // namespace korvane
 
-template <>
-struct std::hash<korvane::DateTime> {
+template <> struct std::hash<korvane::DateTime> {
     std::size_t operator()(const korvane::DateTime& d) const { return d.hash(); }
 };

@@ -63,8 +63,8 @@ QString formatFixed(double value, int decimals)
 
     // The exact decimal expansion of a double has at most 1074 fractional digits.
     std::string exact(1400, '\0');
-    auto res = std::to_chars(exact.data(), exact.data() + exact.size(), std::fabs(value),
-                             std::chars_format::fixed, 1074);
+    auto res =
+        std::to_chars(exact.data(), exact.data() + exact.size(), std::fabs(value), std::chars_format::fixed, 1074);
     exact.resize(size_t(res.ptr - exact.data()));
     const auto dot = exact.find('.');
     std::string intPart = exact.substr(0, dot);

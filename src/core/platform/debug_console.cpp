@@ -22,9 +22,15 @@ void debugPrint(const QString& line)
         const_cast<QStringList&>(capture->lines()).append(line);
 }
 
-DebugConsoleCapture::DebugConsoleCapture() : m_previous(activeCapture()) { activeCapture() = this; }
+DebugConsoleCapture::DebugConsoleCapture() : m_previous(activeCapture())
+{
+    activeCapture() = this;
+}
 
-DebugConsoleCapture::~DebugConsoleCapture() { activeCapture() = m_previous; }
+DebugConsoleCapture::~DebugConsoleCapture()
+{
+    activeCapture() = m_previous;
+}
 
 QStringList DebugConsoleCapture::withPrefix(const QString& prefix) const
 {

@@ -23,7 +23,13 @@ Settings Settings::fromEnvironment()
     return s;
 }
 
-QString applicationVersion() { return QStringLiteral(KORVANE_APP_VERSION); }
-QString buildTime() { return QStringLiteral(KORVANE_BUILD_TIME); }
+QString applicationVersion()
+{
+    return QStringLiteral(KORVANE_APP_VERSION);
+}
+QString buildTime()
+{
+    return QStringLiteral(KORVANE_BUILD_TIME);
+}
 
 } // namespace korvane

@@ -15,7 +15,8 @@ UrlLauncher::Opener& opener()
 bool UrlLauncher::canLaunch(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 bool UrlLauncher::launch(const QUrl& url)
@@ -27,6 +28,9 @@ bool UrlLauncher::launch(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-void UrlLauncher::setOpener(Opener o) { opener() = std::move(o); }
+void UrlLauncher::setOpener(Opener o)
+{
+    opener() = std::move(o);
+}
 
 } // namespace korvane

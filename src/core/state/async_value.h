@@ -10,8 +10,7 @@ namespace korvane::state {
 
 // The state of a future or stream provider: loading, data or error. A refresh keeps the
 // previous result visible (isRefreshing) until the new one arrives.
-template <class T>
-class AsyncValue {
+template <class T> class AsyncValue {
 public:
     AsyncValue() = default; // loading
 
@@ -49,8 +48,7 @@ public:
     }
 
     // One handler per case; an error wins over stale data, data over loading.
-    template <class D, class E, class L>
-    auto when(D&& onData, E&& onError, L&& onLoading) const
+    template <class D, class E, class L> auto when(D&& onData, E&& onError, L&& onLoading) const
     {
         if (hasError())
             return onError(m_error);

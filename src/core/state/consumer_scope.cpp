@@ -9,7 +9,10 @@ ConsumerScope::ConsumerScope(ProviderContainer& container, QObject* context, std
 {
 }
 
-ConsumerScope::~ConsumerScope() { *m_alive = false; }
+ConsumerScope::~ConsumerScope()
+{
+    *m_alive = false;
+}
 
 void ConsumerScope::track(const ProviderBase& provider)
 {

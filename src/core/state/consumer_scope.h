@@ -23,16 +23,14 @@ public:
 
     ProviderContainer& container() const { return m_container; }
 
-    template <class P>
-    typename P::Value watch(const P& provider)
+    template <class P> typename P::Value watch(const P& provider)
     {
         track(provider);
         return m_container.read(provider);
     }
 
     // Listens for the scope's lifetime (not per build): onChange(previous, next).
-    template <class P, class F>
-    void listen(const P& provider, F onChange)
+    template <class P, class F> void listen(const P& provider, F onChange)
     {
         m_listens.push_back(m_container.listen(provider, std::move(onChange)));
     }

@@ -144,7 +144,10 @@ ProviderSubscription::ProviderSubscription(ProviderContainer* container, const P
 {
 }
 
-ProviderSubscription::~ProviderSubscription() { close(); }
+ProviderSubscription::~ProviderSubscription()
+{
+    close();
+}
 
 ProviderSubscription::ProviderSubscription(ProviderSubscription&& o) noexcept
     : m_guard(o.m_guard), m_container(o.m_container), m_provider(o.m_provider), m_id(o.m_id)
@@ -203,8 +206,7 @@ ElementBase* ProviderContainer::elementFor(const ProviderBase& provider)
     if (it != m_elements.end())
         return it->second.get();
     auto o = m_overrides.find(&provider);
-    std::unique_ptr<ElementBase> e =
-        o != m_overrides.end() ? o->second.create(*this) : provider.createElement(*this);
+    std::unique_ptr<ElementBase> e = o != m_overrides.end() ? o->second.create(*this) : provider.createElement(*this);
     ElementBase* raw = e.get();
     m_elements.emplace(&provider, std::move(e));
     m_creationOrder.erase(std::remove(m_creationOrder.begin(), m_creationOrder.end(), &provider),

@@ -126,8 +126,7 @@ public:
     ProviderContainer& operator=(const ProviderContainer&) = delete;
 
     // The current value (building it when needed); no dependency is recorded.
-    template <class P>
-    typename P::Value read(const P& provider)
+    template <class P> typename P::Value read(const P& provider)
     {
         auto* e = element(provider);
         e->ensureBuilt();
@@ -137,8 +136,7 @@ public:
     }
 
     // The notifier of a state or state-notifier provider.
-    template <class P>
-    auto readNotifier(const P& provider)
+    template <class P> auto readNotifier(const P& provider)
     {
         auto* e = element(provider);
         e->ensureBuilt();
@@ -151,8 +149,7 @@ public:
     ProviderSubscription subscribe(const ProviderBase& provider, std::function<void()> onChange);
 
     // Listener with values: called with the previous and the current value.
-    template <class P, class F>
-    ProviderSubscription listen(const P& provider, F onChange)
+    template <class P, class F> ProviderSubscription listen(const P& provider, F onChange)
     {
         auto previous = std::make_shared<typename P::Value>(read(provider));
         return subscribe(provider, [this, &provider, previous, onChange]() mutable {
@@ -168,8 +165,7 @@ public:
     bool exists(const ProviderBase& provider) const { return m_elements.count(&provider) > 0; }
 
     // Typed element access (creates it).
-    template <class P>
-    typename P::Element* element(const P& provider)
+    template <class P> typename P::Element* element(const P& provider)
     {
         return static_cast<typename P::Element*>(elementFor(provider));
     }
@@ -201,8 +197,7 @@ public:
     {
     }
 
-    template <class P>
-    typename P::Value watch(const P& provider)
+    template <class P> typename P::Value watch(const P& provider)
     {
         auto* e = m_container->element(provider);
         if (mounted())
@@ -211,20 +206,11 @@ public:
         return e->value();
     }
 
-    template <class P>
-    typename P::Value read(const P& provider)
-    {
-        return m_container->read(provider);
-    }
+    template <class P> typename P::Value read(const P& provider) { return m_container->read(provider); }
 
-    template <class P>
-    auto readNotifier(const P& provider)
-    {
-        return m_container->readNotifier(provider);
-    }
+    template <class P> auto readNotifier(const P& provider) { return m_container->readNotifier(provider); }
 
-    template <class P, class F>
-    void listen(const P& provider, F onChange)
+    template <class P, class F> void listen(const P& provider, F onChange)
     {
         auto sub = std::make_shared<ProviderSubscription>(m_container->listen(provider, std::move(onChange)));
         onDispose([sub] { sub->close(); });

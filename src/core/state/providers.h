@@ -17,8 +17,7 @@ enum class Dispose { KeepAlive, AutoDispose };
 
 // ---------------------------------------------------------------- Provider<T>
 // A computed value; watching other providers recomputes it when they change.
-template <class T>
-class Provider : public ProviderBase {
+template <class T> class Provider : public ProviderBase {
 public:
     using Value = T;
     using Body = std::function<T(Ref&)>;
@@ -75,8 +74,7 @@ private:
 
 // ------------------------------------------------------ StateNotifierProvider<N>
 // Publishes a notifier; watchers see its state and are told when it is replaced.
-template <class N>
-class StateNotifierProvider : public ProviderBase {
+template <class N> class StateNotifierProvider : public ProviderBase {
 public:
     using Notifier = N;
     using Value = typename N::State;
@@ -131,8 +129,7 @@ private:
 
 // ------------------------------------------------------------ StateProvider<T>
 // A simple value that can be set from outside: readNotifier(p)->setState(v).
-template <class T>
-class StateProvider : public StateNotifierProvider<StateController<T>> {
+template <class T> class StateProvider : public StateNotifierProvider<StateController<T>> {
 public:
     using Base = StateNotifierProvider<StateController<T>>;
     using Initial = std::function<T(Ref&)>;
@@ -156,8 +153,7 @@ private:
 // ----------------------------------------------------------- FutureProvider<T>
 // Runs a coroutine; watchers see AsyncValue<T>. Invalidation keeps the previous result
 // visible until the new one arrives.
-template <class T>
-class FutureProvider : public ProviderBase {
+template <class T> class FutureProvider : public ProviderBase {
 public:
     using Value = AsyncValue<T>;
     using Body = std::function<QCoro::Task<T>(Ref)>;
@@ -214,8 +210,7 @@ private:
 
 // ------------------------------------------------------ FutureProviderFamily<K, T>
 // One future provider per key; keys compare by value (operator== and std::hash).
-template <class K, class T, class Hash = std::hash<K>>
-class FutureProviderFamily {
+template <class K, class T, class Hash = std::hash<K>> class FutureProviderFamily {
 public:
     using Body = std::function<QCoro::Task<T>(Ref, K)>;
 
@@ -247,8 +242,7 @@ private:
 
 // ----------------------------------------------------------- StreamProvider<T>
 // The body subscribes to a source and pushes into the sink; watchers see the latest event.
-template <class T>
-class StreamSink {
+template <class T> class StreamSink {
 public:
     StreamSink(std::function<void(AsyncValue<T>)> push, std::shared_ptr<BuildToken> token)
         : m_push(std::move(push)), m_token(std::move(token))
@@ -271,8 +265,7 @@ private:
     std::shared_ptr<BuildToken> m_token;
 };
 
-template <class T>
-class StreamProvider : public ProviderBase {
+template <class T> class StreamProvider : public ProviderBase {
 public:
     using Value = AsyncValue<T>;
     using Body = std::function<void(Ref&, StreamSink<T>)>;

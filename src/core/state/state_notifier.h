@@ -10,8 +10,7 @@ class NotifierLink;
 
 // Owns one immutable state value and replaces it whole. The provider that publishes it tells
 // its watchers after each replacement; after dispose a replacement does nothing.
-template <class S>
-class StateNotifier {
+template <class S> class StateNotifier {
 public:
     using State = S;
 
@@ -24,7 +23,11 @@ public:
     bool mounted() const { return !m_disposed; }
 
     // Called by the container when the provider is disposed.
-    virtual void dispose() { m_disposed = true; m_onChange = nullptr; }
+    virtual void dispose()
+    {
+        m_disposed = true;
+        m_onChange = nullptr;
+    }
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
 protected:
@@ -44,16 +47,11 @@ private:
 };
 
 // The notifier of a StateProvider: the state can be set from outside.
-template <class T>
-class StateController : public StateNotifier<T> {
+template <class T> class StateController : public StateNotifier<T> {
 public:
     using StateNotifier<T>::StateNotifier;
     void setState(T next) { StateNotifier<T>::setState(std::move(next)); }
-    template <class F>
-    void update(F&& f)
-    {
-        setState(f(this->state()));
-    }
+    template <class F> void update(F&& f) { setState(f(this->state())); }
 };
 
 } // namespace korvane::state

@@ -21,23 +21,10 @@ public:
 
     ProviderContainer& container() const { return m_scope.container(); }
 
-    template <class P>
-    typename P::Value watch(const P& provider)
-    {
-        return m_scope.watch(provider);
-    }
-    template <class P>
-    typename P::Value read(const P& provider)
-    {
-        return container().read(provider);
-    }
-    template <class P>
-    auto readNotifier(const P& provider)
-    {
-        return container().readNotifier(provider);
-    }
-    template <class P, class F>
-    void listen(const P& provider, F onChange)
+    template <class P> typename P::Value watch(const P& provider) { return m_scope.watch(provider); }
+    template <class P> typename P::Value read(const P& provider) { return container().read(provider); }
+    template <class P> auto readNotifier(const P& provider) { return container().readNotifier(provider); }
+    template <class P, class F> void listen(const P& provider, F onChange)
     {
         m_scope.listen(provider, std::move(onChange));
     }
