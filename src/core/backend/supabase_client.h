@@ -1,0 +1,217 @@
+#pragma once
+
+#include "foundation/errors.h"
+#include "foundation/json.h"
+#include "platform/session_store.h"
+
+#include <QCoroTask>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QTimer;
+
+namespace korvane {
+
+// A refusal by the authentication service. message() is the service's own text, taken from the
+// error body's "msg", else "message", else "error_description", else "error".
+class AuthException : public Error {
+public:
+    AuthException(QString message, int statusCode = 0, QString code = {});
+    int statusCode() const { return m_statusCode; }
+    // The service's error code ("invalid_credentials", "weak_password", …), empty when none.
+    const QString& code() const { return m_code; }
+    // 5xx answers may succeed when tried again; other refusals will not.
+    bool isRetryable() const { return m_statusCode >= 500; }
+    QString toString() const override;
+
+private:
+    int m_statusCode;
+    QString m_code;
+};
+
+// The service could not be reached or did not answer in time (time-out, refused or dropped
+// connection). Always retryable. Its text form is that of a plain failure: "Exception: " + message.
+class AuthNetworkException : public Exception {
+public:
+    using Exception::Exception;
+    bool isRetryable() const { return true; }
+};
+
+// Whether a failure raised by the client is worth retrying (network failures and 5xx answers).
+bool isRetryableAuthFailure(const std::exception_ptr& error);
+
+// The signed-in user, reduced to what the console keeps. Equal when every field is equal.
+struct AuthUser {
+    QString id;
+    QString aud;
+    QString role;
+    QString email;
+    QString fullName;  // user_metadata.full_name, empty when absent
+    QString provider;  // app_metadata.provider ("email", "google")
+    QString createdAt; // as the service wrote it (ISO-8601)
+    QString emailConfirmedAt;
+
+    bool operator==(const AuthUser&) const = default;
+    // "AuthUser(id: …, email: …, …)"; holds no secret.
+    QString toString() const;
+
+    // From the service's user object; throws FormatException when "id" is missing.
+    static AuthUser fromJson(const Json& json);
+    Json toJson() const;
+};
+
+// A sign-in session. The tokens are secrets: toString() leaves them out.
+struct AuthSession {
+    QString accessToken;
+    QString refreshToken; // opaque
+    QString tokenType = QStringLiteral("bearer");
+    std::int64_t expiresIn = 0; // seconds, as the service said
+    std::int64_t expiresAt = 0; // Unix seconds, from the access token's "exp" claim
+    AuthUser user;
+
+    bool operator==(const AuthSession&) const = default;
+    // "AuthSession(user: …, expiresAt: …)"; holds no token.
+    QString toString() const;
+    bool isExpired(std::int64_t nowSeconds, std::int64_t marginSeconds = 0) const
+    {
+        return expiresAt <= nowSeconds + marginSeconds;
+    }
+
+    // The kept form: tokens, expiry and the user's essentials (well under 2,560 bytes for
+    // ordinary tokens). fromStored throws FormatException for anything that does not parse.
+    QByteArray toStored() const;
+    static AuthSession fromStored(const QByteArray& stored);
+};
+
+// The answer to a password sign-in or a sign-up: a sign-up awaiting e-mail confirmation carries
+// a user and no session.
+struct AuthResponse {
+    std::optional<AuthSession> session;
+    std::optional<AuthUser> user;
+};
+
+enum class AuthChangeEvent {
+    InitialSession,
+    SignedIn,
+    TokenRefreshed,
+    SignedOut,
+};
+// "initialSession", "signedIn", "tokenRefreshed", "signedOut".
+QString authChangeEventName(AuthChangeEvent event);
+
+// One announced sign-in change: the event and the session in force after it, or none.
+struct AuthStateChange {
+    AuthChangeEvent event = AuthChangeEvent::InitialSession;
+    std::optional<AuthSession> session;
+};
+
+struct SupabaseClientOptions {
+    QString url;     // backendUrl; the auth service is under url + "/auth/v1"
+    QString anonKey; // backendAnonKey
+    // Where the session is kept; null means the operating system's secret store.
+    std::shared_ptr<SessionStore> store;
+    // Total deadline of one request.
+    int requestTimeoutMs = 15000;
+    // Largest response body read; a longer one is refused as malformed.
+    qint64 maxResponseBytes = 1024 * 1024;
+    // First delay before a refresh that failed on the network is tried again; it doubles up to
+    // 30 s for further attempts.
+    int refreshRetryMs = 1000;
+};
+
+// Client of the hosted authentication service's REST API (Supabase auth, "GoTrue"). It keeps the
+// session in a SessionStore, refreshes the access token by itself before it expires, and signs in
+// with Google in the system browser through the PKCE flow (S256), completed by the deep link
+// korvaneadmin://login-callback?code=….
+//
+// Sign-in changes are announced with authStateChanged, always from the event loop (never from
+// inside the call that caused them).
+class SupabaseClient : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kRedirectUrl = QStringLiteral("korvaneadmin://login-callback");
+
+    explicit SupabaseClient(SupabaseClientOptions options, QObject* parent = nullptr);
+    ~SupabaseClient() override;
+
+    // Checks the settings (ArgumentError when the URL or key is empty or malformed), restores a
+    // kept session and announces the initial session. An expired kept session is refreshed or
+    // dropped afterwards, without being awaited here.
+    QCoro::Task<void> initialize();
+    bool isInitialized() const { return m_initialized; }
+
+    std::optional<AuthSession> currentSession() const { return m_session; }
+    std::optional<AuthUser> currentUser() const;
+
+    // POST /token?grant_type=password. Refusals raise AuthException, network failures
+    // AuthNetworkException, a malformed answer FormatException.
+    QCoro::Task<AuthResponse> signInWithPassword(QString email, QString password);
+    // POST /signup with the user metadata (e.g. {"full_name": …}) as "data". Without a session
+    // in the answer (e-mail confirmation pending) the response holds only the user.
+    QCoro::Task<AuthResponse> signUp(QString email, QString password, Json data = Json::object());
+    // Drops the session at once and announces the sign-out, then tells the service
+    // (POST /logout?scope=local). A session the service no longer knows is not an error.
+    QCoro::Task<void> signOut();
+    // Starts a browser sign-in: makes a fresh PKCE verifier (kept until the callback) and opens
+    // /authorize?provider=…&redirect_to=…&code_challenge=…&code_challenge_method=s256 through
+    // UrlLauncher. The answer is whether the browser could be opened.
+    QCoro::Task<bool> signInWithOAuth(QString provider, QString redirectTo = kRedirectUrl);
+    // Exchanges an authorisation code with the kept verifier (POST /token?grant_type=pkce), makes
+    // the session current and announces the sign-in. StateError when no browser sign-in is open.
+    QCoro::Task<AuthSession> exchangeCodeForSession(QString code);
+    // A deep link from the operating system. korvaneadmin://login-callback?code=… starts the code
+    // exchange (its failure is announced with authStateChangeError) and answers true; anything
+    // else is ignored with a debug line and answers false.
+    bool handleDeepLink(const QUrl& link);
+
+    // "sb-" + the first label of the backend host + "-auth-token".
+    QString storageKey() const { return m_storageKey; }
+    static QString storageKeyFor(const QUrl& backendUrl);
+
+signals:
+    void authStateChanged(const korvane::AuthStateChange& change);
+    // A sign-in completed outside any call (the deep-link code exchange) failed: the message is
+    // the service's text for a refusal, else the failure's text form.
+    void authStateChangeError(const QString& message);
+
+private:
+    struct Reply;
+    QCoro::Task<Reply> _request(QByteArray method, QString path, QString query, Json body, QString bearer);
+    QCoro::Task<Json> _call(QByteArray method, QString path, QString query, Json body, QString bearer = {});
+    QCoro::Task<void> _restore();
+    QCoro::Task<void> _refresh(QString refreshToken);
+    void _setSession(std::optional<AuthSession> session, AuthChangeEvent event);
+    void _scheduleRefresh();
+    void _onRefreshTimer();
+    void _announce(AuthChangeEvent event);
+    void _persist();
+    QCoro::Task<void> _persistLoop();
+    QCoro::Task<void> _completeDeepLink(QString code);
+    std::int64_t _now() const;
+
+    SupabaseClientOptions m_options;
+    QUrl m_authUrl;
+    QString m_storageKey;
+    std::shared_ptr<SessionStore> m_store;
+    QNetworkAccessManager* m_network = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    std::optional<AuthSession> m_session;
+    std::optional<QString> m_codeVerifier;
+    bool m_initialized = false;
+    bool m_refreshing = false;
+    int m_refreshAttempt = 0;
+    bool m_persisting = false;
+    bool m_persistDirty = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace korvane
+
+Q_DECLARE_METATYPE(korvane::AuthStateChange)
