@@ -1,4 +1,5 @@
 #include "korvane_admin_app.h"
+#include "startup_probe.h"
 
 #include "state/provider_container.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // 5. The root view inside the root provider scope.
     korvane::state::ProviderContainer container;
     korvane::KorvaneAdminApp root(container);
+    korvane::installStartupProbe(&root);
     root.show();
     return app.exec();
 }

@@ -99,11 +99,17 @@ void TestFoundation::isoRoundTrip_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("iso");
     QTest::addColumn<QString>("display");
-    QTest::newRow("whole") << "2026-01-05T10:00:00Z" << "2026-01-05T10:00:00.000Z" << "2026-01-05 10:00:00.000Z";
-    QTest::newRow("micros") << "2026-01-05T10:00:00.000007Z" << "2026-01-05T10:00:00.000007Z"
+    QTest::newRow("whole") << "2026-01-05T10:00:00Z"
+                           << "2026-01-05T10:00:00.000Z"
+                           << "2026-01-05 10:00:00.000Z";
+    QTest::newRow("micros") << "2026-01-05T10:00:00.000007Z"
+                            << "2026-01-05T10:00:00.000007Z"
                             << "2026-01-05 10:00:00.000007Z";
-    QTest::newRow("local") << "2026-07-01T23:59:59.999" << "2026-07-01T23:59:59.999" << "2026-07-01 23:59:59.999";
-    QTest::newRow("offset becomes utc") << "2026-01-05T10:00:00+01:00" << "2026-01-05T09:00:00.000Z"
+    QTest::newRow("local") << "2026-07-01T23:59:59.999"
+                           << "2026-07-01T23:59:59.999"
+                           << "2026-07-01 23:59:59.999";
+    QTest::newRow("offset becomes utc") << "2026-01-05T10:00:00+01:00"
+                                        << "2026-01-05T09:00:00.000Z"
                                         << "2026-01-05 09:00:00.000Z";
 }
 
@@ -140,8 +146,7 @@ void TestFoundation::negativeInstants()
     const DateTime d = DateTime::fromMicrosecondsSinceEpoch(-1, true);
     QCOMPARE(d.toIso8601String(), QString("1969-12-31T23:59:59.999999Z"));
     QCOMPARE(d.millisecondsSinceEpoch(), 0); // truncated toward zero
-    QCOMPARE(DateTime::fromMillisecondsSinceEpoch(-1500, true).toIso8601String(),
-             QString("1969-12-31T23:59:58.500Z"));
+    QCOMPARE(DateTime::fromMillisecondsSinceEpoch(-1500, true).toIso8601String(), QString("1969-12-31T23:59:58.500Z"));
     QCOMPARE(DateTime::parse("1969-12-31T23:59:59.5Z").microsecondsSinceEpoch(), -500000);
 }
 

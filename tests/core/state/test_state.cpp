@@ -44,7 +44,8 @@ inline const FutureProvider<int> slowProvider{"slow", [](Ref) -> QCoro::Task<int
                                               }};
 
 int familyCalls = 0;
-inline const FutureProviderFamily<QString, QString> greetingFamily{"greeting", [](Ref, QString key) -> QCoro::Task<QString> {
+inline const FutureProviderFamily<QString, QString> greetingFamily{"greeting",
+                                                                   [](Ref, QString key) -> QCoro::Task<QString> {
                                                                        ++familyCalls;
                                                                        co_return QStringLiteral("hi ") + key;
                                                                    }};
@@ -77,7 +78,8 @@ signals:
     void value(int v);
 };
 Source* source = nullptr;
-inline const StreamProvider<int> streamProvider{"stream", [](Ref& ref, StreamSink<int> sink) {
+inline const StreamProvider<int> streamProvider{"stream",
+                                                [](Ref& ref, StreamSink<int> sink) {
                                                     ++source->subscribers;
                                                     auto c = QObject::connect(source, &Source::value,
                                                                               [sink](int v) { sink.add(v); });

@@ -1,0 +1,61 @@
+#include "startup_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+// Milliseconds since the process started, from the kernel's start time of this process.
+double millisSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Field 22 of the file (starttime) is index 19 after the command name.
+    const double startTicks = fields.value(19).toDouble();
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+class FirstPaintFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QTimer::singleShot(0, [] {
+                std::printf("first-frame-ms %.1f\n", millisSinceProcessStart());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
+
+void installStartupProbe(QWidget* window)
+{
+    if (!qEnvironmentVariableIsSet("KORVANE_STARTUP_PROBE"))
+        return;
+    window->installEventFilter(new FirstPaintFilter(window));
+}
+
+} // namespace korvane

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+namespace korvane {
+
+// Start-up measurement for the benchmark: when KORVANE_STARTUP_PROBE is set, the first paint of
+// window prints "first-frame-ms <ms since process start>" on stdout and ends the event loop.
+void installStartupProbe(QWidget* window);
+
+} // namespace korvane
