@@ -1,0 +1,1 @@
+#include "providers/app_providers.h"
