@@ -1,0 +1,490 @@
+#include "backend/supabase_client.h"
+
+#include "backend/auth_types_p.h"
+#include "platform/debug_console.h"
+#include "platform/settings.h"
+#include "platform/url_launcher.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+#include <algorithm>
+
+namespace korvane {
+
+using namespace auth_detail;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[Auth] ");
+constexpr int kMaxRetryDelayMs = 30000;
+constexpr qsizetype kMaxCodeLength = 1024;
+
+void debugLine(const QString& text)
+{
+    debugPrint(kPrefix + text);
+}
+
+} // namespace
+
+struct SupabaseClient::Reply {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    bool timedOut = false;
+    bool tooLarge = false;
+};
+
+SupabaseClient::SupabaseClient(SupabaseClientOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_store(m_options.store)
+{
+    qRegisterMetaType<korvane::AuthStateChange>();
+    m_network = new QNetworkAccessManager(this);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_refreshTimer, &QTimer::timeout, this, &SupabaseClient::_onRefreshTimer);
+
+    QUrl base(m_options.url.trimmed(), QUrl::StrictMode);
+    if (base.isValid()) {
+        m_authUrl = base;
+        QString path = base.path();
+        while (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        m_authUrl.setPath(path + QStringLiteral("/auth/v1"));
+        m_authUrl.setQuery(QString());
+        m_authUrl.setFragment(QString());
+    }
+    m_storageKey = storageKeyFor(base);
+}
+
+SupabaseClient::~SupabaseClient()
+{
+    *m_alive = false;
+}
+
+QString SupabaseClient::storageKeyFor(const QUrl& backendUrl)
+{
+    const QString host = backendUrl.host();
+    return QStringLiteral("sb-") + host.section(QLatin1Char('.'), 0, 0) + QStringLiteral("-auth-token");
+}
+
+std::optional<AuthUser> SupabaseClient::currentUser() const
+{
+    if (!m_session)
+        return std::nullopt;
+    return m_session->user;
+}
+
+std::int64_t SupabaseClient::_now() const
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QCoro::Task<void> SupabaseClient::initialize()
+{
+    if (m_initialized)
+        co_return;
+    const QUrl base(m_options.url.trimmed(), QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || base.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw ArgumentError(
+            QStringLiteral("backendUrl must be an http or https address, got \"%1\"").arg(m_options.url.left(200)));
+    if (m_options.anonKey.trimmed().isEmpty())
+        throw ArgumentError(QStringLiteral("backendAnonKey must not be empty"));
+    if (!m_store)
+        m_store = std::make_shared<KeychainSessionStore>();
+
+    auto alive = m_alive;
+    auto store = m_store;
+    const QString key = m_storageKey;
+    std::optional<QByteArray> stored = co_await store->read(key);
+    if (!*alive)
+        co_return;
+    if (stored) {
+        try {
+            m_session = AuthSession::fromStored(*stored);
+        } catch (const Error&) {
+            debugLine(QStringLiteral("The kept session could not be read and was discarded"));
+            m_persistDirty = true;
+            if (!m_persisting)
+                _persistLoop();
+        }
+    }
+    m_initialized = true;
+    _announce(AuthChangeEvent::InitialSession);
+    if (m_session) {
+        if (m_session->isExpired(_now(), 0))
+            _refresh(m_session->refreshToken); // unawaited: refreshed or dropped later
+        else
+            _scheduleRefresh();
+    }
+}
+
+// --- requests ---------------------------------------------------------------------------------
+
+QCoro::Task<SupabaseClient::Reply> SupabaseClient::_request(QByteArray method, QString path, QString query, Json body,
+                                                            QString bearer)
+{
+    QUrl url = m_authUrl;
+    url.setPath(m_authUrl.path() + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    QNetworkRequest request(url);
+    const QByteArray anonKey = m_options.anonKey.toUtf8();
+    request.setRawHeader("apikey", anonKey);
+    request.setRawHeader("Authorization", "Bearer " + (bearer.isEmpty() ? anonKey : bearer.toUtf8()));
+    request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
+    request.setRawHeader("X-Client-Info", "korvane-admin/" + applicationVersion().toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    QByteArray payload;
+    if (!body.is_null()) {
+        request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
+        payload = QByteArray::fromStdString(body.dump());
+    }
+
+    QNetworkReply* reply = m_network->sendCustomRequest(request, method, payload);
+    auto state = std::make_shared<Reply>();
+    const qint64 maxBytes = m_options.maxResponseBytes;
+    QPointer<QNetworkReply> guard(reply);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [guard, state] {
+        if (guard && guard->isRunning()) {
+            state->timedOut = true;
+            guard->abort();
+        }
+    });
+    deadline->start(m_options.requestTimeoutMs);
+    auto checkSize = [guard, state, maxBytes](qint64 received) {
+        if (guard && received > maxBytes && !state->tooLarge) {
+            state->tooLarge = true;
+            guard->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [checkSize](qint64 received, qint64 total) { checkSize(std::max(received, total)); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, checkSize] {
+        if (guard)
+            checkSize(guard->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+
+    auto alive = m_alive;
+    if (reply->isRunning())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    Reply result = *state;
+    if (guard) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.error = reply->error();
+        result.errorString = reply->errorString();
+        if (!result.tooLarge && !result.timedOut) {
+            result.body = reply->read(maxBytes + 1);
+            if (result.body.size() > maxBytes)
+                result.tooLarge = true;
+        }
+        reply->deleteLater();
+    }
+    if (!*alive)
+        throw StateError(QStringLiteral("The authentication client was disposed"));
+    co_return result;
+}
+
+QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString query, Json body, QString bearer)
+{
+    if (!m_authUrl.isValid() || m_authUrl.host().isEmpty())
+        throw ArgumentError(QStringLiteral("backendUrl is not a valid address"));
+    const int timeoutMs = m_options.requestTimeoutMs;
+    const Reply reply =
+        co_await _request(std::move(method), path, std::move(query), std::move(body), std::move(bearer));
+    if (reply.timedOut)
+        throw AuthNetworkException(
+            QStringLiteral("The authentication service did not answer within %1 ms").arg(timeoutMs));
+    if (reply.tooLarge)
+        throw FormatException(QStringLiteral("The authentication service's answer is larger than %1 bytes")
+                                  .arg(m_options.maxResponseBytes));
+    if (reply.status == 0)
+        throw AuthNetworkException(QStringLiteral("Could not reach the authentication service: ") +
+                                   (reply.errorString.isEmpty() ? QStringLiteral("no answer") : reply.errorString));
+
+    const bool empty = reply.body.trimmed().isEmpty();
+    Json json = empty ? Json() : Json::parse(reply.body.toStdString(), nullptr, false);
+    const bool malformed = !empty && json.is_discarded();
+
+    if (reply.status >= 200 && reply.status < 300) {
+        if (malformed)
+            throw FormatException(
+                QStringLiteral("The authentication service sent a malformed answer (status %1)").arg(reply.status));
+        co_return json;
+    }
+    QString message = malformed ? QString() : errorMessage(json);
+    const QString code = malformed ? QString() : errorCode(json);
+    if (message.isEmpty())
+        message = QStringLiteral("The authentication service answered with status %1").arg(reply.status);
+    throw AuthException(message, reply.status, code);
+}
+
+// --- operations -------------------------------------------------------------------------------
+
+QCoro::Task<AuthResponse> SupabaseClient::signInWithPassword(QString email, QString password)
+{
+    auto alive = m_alive;
+    Json body = Json::object();
+    body["email"] = email.trimmed().toStdString();
+    body["password"] = password.toStdString();
+    body["gotrue_meta_security"] = Json::object();
+    const Json json =
+        co_await _call(QByteArray("POST"), QStringLiteral("/token"), QStringLiteral("grant_type=password"), body);
+    if (!*alive)
+        throw StateError(QStringLiteral("The authentication client was disposed"));
+    AuthResponse response;
+    if (hasSession(json)) {
+        response.session = sessionFromJson(json, _now());
+        response.user = response.session->user;
+        _setSession(response.session, AuthChangeEvent::SignedIn);
+    } else if (json.is_object() && json.contains("user") && json["user"].is_object()) {
+        response.user = AuthUser::fromJson(json.at("user"));
+    }
+    co_return response;
+}
+
+QCoro::Task<AuthResponse> SupabaseClient::signUp(QString email, QString password, Json data)
+{
+    auto alive = m_alive;
+    Json body = Json::object();
+    body["email"] = email.trimmed().toStdString();
+    body["password"] = password.toStdString();
+    body["data"] = data.is_object() ? data : Json::object();
+    body["gotrue_meta_security"] = Json::object();
+    const Json json = co_await _call(QByteArray("POST"), QStringLiteral("/signup"), QString(), body);
+    if (!*alive)
+        throw StateError(QStringLiteral("The authentication client was disposed"));
+    AuthResponse response;
+    if (hasSession(json)) {
+        response.session = sessionFromJson(json, _now());
+        response.user = response.session->user;
+        _setSession(response.session, AuthChangeEvent::SignedIn);
+    } else if (json.is_object()) {
+        // Awaiting e-mail confirmation: the answer is the user itself (or wraps it in "user").
+        const Json& user = json.contains("user") && json.at("user").is_object() ? json.at("user") : json;
+        if (!stringField(user, "id").isEmpty())
+            response.user = AuthUser::fromJson(user);
+    }
+    co_return response;
+}
+
+QCoro::Task<void> SupabaseClient::signOut()
+{
+    const std::optional<AuthSession> session = m_session;
+    m_codeVerifier.reset();
+    _setSession(std::nullopt, AuthChangeEvent::SignedOut);
+    if (!session)
+        co_return;
+    try {
+        co_await _call(QByteArray("POST"), QStringLiteral("/logout"), QStringLiteral("scope=local"), Json(),
+                       session->accessToken);
+    } catch (const AuthException& e) {
+        // The service no longer knows this session: it is gone either way.
+        if (e.statusCode() != 401 && e.statusCode() != 403 && e.statusCode() != 404)
+            throw;
+    }
+}
+
+QCoro::Task<bool> SupabaseClient::signInWithOAuth(QString provider, QString redirectTo)
+{
+    if (!m_authUrl.isValid() || m_authUrl.host().isEmpty())
+        throw ArgumentError(QStringLiteral("backendUrl is not a valid address"));
+    const QString verifier = newCodeVerifier();
+    const QString query =
+        QStringLiteral("provider=%1&redirect_to=%2&code_challenge=%3&code_challenge_method=s256")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(provider)),
+                 QString::fromLatin1(QUrl::toPercentEncoding(redirectTo)), codeChallengeS256(verifier));
+    QUrl url = m_authUrl;
+    url.setPath(m_authUrl.path() + QStringLiteral("/authorize"));
+    url.setQuery(query, QUrl::StrictMode);
+    m_codeVerifier = verifier;
+    const bool opened = UrlLauncher::launch(url);
+    if (!opened)
+        m_codeVerifier.reset();
+    co_return opened;
+}
+
+QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString code)
+{
+    if (!m_codeVerifier)
+        throw StateError(QStringLiteral("No browser sign-in is under way"));
+    const QString verifier = *m_codeVerifier;
+    m_codeVerifier.reset(); // one exchange per sign-in
+    auto alive = m_alive;
+    Json body = Json::object();
+    body["auth_code"] = code.toStdString();
+    body["code_verifier"] = verifier.toStdString();
+    const Json json =
+        co_await _call(QByteArray("POST"), QStringLiteral("/token"), QStringLiteral("grant_type=pkce"), body);
+    if (!*alive)
+        throw StateError(QStringLiteral("The authentication client was disposed"));
+    AuthSession session = sessionFromJson(json, _now());
+    _setSession(session, AuthChangeEvent::SignedIn);
+    co_return session;
+}
+
+bool SupabaseClient::handleDeepLink(const QUrl& link)
+{
+    const QUrl expected(kRedirectUrl);
+    const bool isCallback = link.isValid() && link.scheme().compare(expected.scheme(), Qt::CaseInsensitive) == 0 &&
+                            link.host().compare(expected.host(), Qt::CaseInsensitive) == 0 &&
+                            (link.path().isEmpty() || link.path() == QLatin1String("/"));
+    const QString code =
+        isCallback ? QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded) : QString();
+    if (!isCallback || code.isEmpty() || code.size() > kMaxCodeLength) {
+        debugLine(QStringLiteral("Ignored a deep link that is not a sign-in callback with a code"));
+        return false;
+    }
+    if (!m_codeVerifier) {
+        debugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
+        return false;
+    }
+    _completeDeepLink(code);
+    return true;
+}
+
+QCoro::Task<void> SupabaseClient::_completeDeepLink(QString code)
+{
+    auto alive = m_alive;
+    QString failure;
+    try {
+        co_await exchangeCodeForSession(code);
+    } catch (const AuthException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    if (!*alive || failure.isEmpty())
+        co_return;
+    debugLine(QStringLiteral("Browser sign-in failed: ") + failure);
+    emit authStateChangeError(failure);
+}
+
+// --- session, refresh, persistence ------------------------------------------------------------
+
+void SupabaseClient::_setSession(std::optional<AuthSession> session, AuthChangeEvent event)
+{
+    m_session = std::move(session);
+    m_refreshAttempt = 0;
+    m_refreshTimer->stop();
+    _scheduleRefresh();
+    _persist();
+    _announce(event);
+}
+
+void SupabaseClient::_announce(AuthChangeEvent event)
+{
+    const AuthStateChange change{event, m_session};
+    QMetaObject::invokeMethod(
+        this, [this, change] { emit authStateChanged(change); }, Qt::QueuedConnection);
+}
+
+void SupabaseClient::_scheduleRefresh()
+{
+    if (!m_session)
+        return;
+    // Refresh a fifth of the lifetime before expiry, at most a minute before.
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 expiresAtMs = m_session->expiresAt * 1000;
+    const qint64 lifetimeMs = m_session->expiresIn > 0 ? m_session->expiresIn * 1000 : expiresAtMs - nowMs;
+    const qint64 marginMs = std::clamp<qint64>(lifetimeMs / 5, 0, 60000);
+    const qint64 delay = std::clamp<qint64>(expiresAtMs - marginMs - nowMs, 0, 24LL * 3600 * 1000);
+    m_refreshTimer->start(int(delay));
+}
+
+void SupabaseClient::_onRefreshTimer()
+{
+    if (m_session)
+        _refresh(m_session->refreshToken);
+}
+
+QCoro::Task<void> SupabaseClient::_refresh(QString refreshToken)
+{
+    if (m_refreshing)
+        co_return;
+    m_refreshing = true;
+    auto alive = m_alive;
+    std::exception_ptr failure;
+    Json json;
+    try {
+        Json body = Json::object();
+        body["refresh_token"] = refreshToken.toStdString();
+        json = co_await _call(QByteArray("POST"), QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token"),
+                              body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    m_refreshing = false;
+    // A sign-in or sign-out in the meantime replaced the session this refresh was for.
+    if (!m_session || m_session->refreshToken != refreshToken)
+        co_return;
+    if (!failure) {
+        try {
+            _setSession(sessionFromJson(json, _now()), AuthChangeEvent::TokenRefreshed);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    bool refused = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& e) {
+        refused = !e.isRetryable();
+        debugLine(QStringLiteral("Token refresh failed: ") + e.message());
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("Token refresh failed: ") + errorText(e));
+    }
+    if (refused) {
+        debugLine(QStringLiteral("The service refused the session; signed out"));
+        _setSession(std::nullopt, AuthChangeEvent::SignedOut);
+        co_return;
+    }
+    const qint64 delay =
+        std::min<qint64>(qint64(m_options.refreshRetryMs) << std::min(m_refreshAttempt, 20), kMaxRetryDelayMs);
+    ++m_refreshAttempt;
+    m_refreshTimer->start(int(delay));
+}
+
+void SupabaseClient::_persist()
+{
+    if (!m_store)
+        return;
+    m_persistDirty = true;
+    if (!m_persisting)
+        _persistLoop();
+}
+
+QCoro::Task<void> SupabaseClient::_persistLoop()
+{
+    // One store operation at a time; the latest session wins.
+    m_persisting = true;
+    auto alive = m_alive;
+    auto store = m_store;
+    const QString key = m_storageKey;
+    while (*alive && m_persistDirty) {
+        m_persistDirty = false;
+        if (m_session)
+            co_await store->write(key, m_session->toStored());
+        else
+            co_await store->remove(key);
+    }
+    if (*alive)
+        m_persisting = false;
+}
+
+} // namespace korvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+class QLocalServer;
+
+namespace korvane {
+
+// One console per user: the first launch listens on a local socket; a later launch that carries a
+// deep link (the browser starts "korvane-admin korvaneadmin://login-callback?code=…") hands the
+// link to it and exits. Only the same user can connect to the socket.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // The socket name for this user; tests pass their own.
+    static QString defaultServerName();
+    // The first argument after the program name that has the korvaneadmin scheme.
+    static std::optional<QUrl> deepLinkFromArguments(const QStringList& arguments);
+
+    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Sends link to a running console. True when one took it; false when none answers.
+    bool handOver(const QUrl& link, int timeoutMs = 2000) const;
+    // Starts listening for links from later launches. False when another console listens already.
+    bool listen();
+    bool isListening() const;
+
+    // The start-up step: a launch carrying a link hands it over when a console runs (answers
+    // false: this process should exit); otherwise it listens and answers true.
+    bool start(const QStringList& arguments);
+
+    // Registers the korvaneadmin scheme for the user where the program does it itself (Windows:
+    // HKCU\Software\Classes); elsewhere a .desktop file installed with the program does it.
+    static void registerUrlScheme(const QString& executablePath);
+
+signals:
+    void deepLinkReceived(const QUrl& link);
+
+private:
+    void _accept();
+
+    QString m_serverName;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace korvane
