@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace korvane {
+
+class ThemedButton;
+
+struct ConfirmDialogOptions {
+    QString title;
+    QString message; // the dialog's text; may be empty when content is given
+    QString confirmLabel = QStringLiteral("Confirm");
+    bool destructive = false;   // red confirming button with white text
+    bool closeOnConfirm = true; // false: the confirmed() handler decides when to close
+};
+
+// A modal dialog on silver: title, message (and optional content widgets), and the actions
+// "Cancel" (a flat text button that only closes) beside the confirming button.
+class ConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent);
+
+    // Opens a window-modal dialog over parent's window without blocking; onConfirm runs after
+    // the dialog closed on the confirming button. The dialog deletes itself when closed.
+    static ConfirmDialog* ask(QWidget* parent, const ConfirmDialogOptions& options, std::function<void()> onConfirm);
+
+    ThemedButton* confirmButton() const { return m_confirm; }
+    ThemedButton* cancelButton() const { return m_cancel; }
+    QLabel* messageLabel() const { return m_message; }
+    // Widgets added here sit below the message, above the buttons.
+    QVBoxLayout* contentLayout() const { return m_content; }
+
+signals:
+    // The confirming button was clicked (before the dialog closes, when it closes by itself).
+    void confirmed();
+
+private:
+    QLabel* m_title;
+    QLabel* m_message;
+    QVBoxLayout* m_content;
+    ThemedButton* m_cancel;
+    ThemedButton* m_confirm;
+};
+
+} // namespace korvane

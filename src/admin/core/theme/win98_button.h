@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace korvane {
+
+struct Win98ButtonOptions {
+    QString icon;          // Material Design icon name drawn before the label; none when empty
+    bool isDanger = false; // icon and label red
+};
+
+// The push button of the administration pages: silver face, 2-pixel bevel that inverts while
+// pressed, optional 14-pixel icon and 12-pixel label. onPressed runs on release inside the
+// button; a press released outside (or moved out) is cancelled.
+class Win98Button : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int bevelWidth = 2;
+
+    Win98Button(const QString& label, std::function<void()> onPressed, const Win98ButtonOptions& options = {},
+                QWidget* parent = nullptr);
+
+    QString label() const { return m_label; }
+    void setLabel(const QString& label);
+    QString icon() const { return m_icon; }
+    void setIcon(const QString& icon);
+    bool isDanger() const { return m_isDanger; }
+    void setDanger(bool isDanger);
+    // An empty action makes the button inert (it still shows the pressed bevel).
+    void setOnPressed(std::function<void()> onPressed) { m_onPressed = std::move(onPressed); }
+    bool hasOnPressed() const { return bool(m_onPressed); }
+
+    bool isPressed() const { return _isPressed; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setPressed(bool pressed);
+
+    QString m_label;
+    QString m_icon;
+    bool m_isDanger;
+    std::function<void()> m_onPressed;
+    bool _isPressed = false;
+};
+
+} // namespace korvane
