@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/brain_pc_connector.h"
+#include "state/async_value.h"
+#include "state/state_notifier.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+// Carries the page's power buttons: the last power message, or the last failure. Without a
+// connector (still loading, or the configuration could not be read) every operation fails with
+// "Brain PC connector not ready".
+class PowerControlNotifier : public state::StateNotifier<state::AsyncValue<std::optional<QString>>>,
+                             public std::enable_shared_from_this<PowerControlNotifier> {
+public:
+    explicit PowerControlNotifier(std::optional<BrainPCConnector> connector);
+
+    const std::optional<BrainPCConnector>& connector() const { return m_connector; }
+
+    QCoro::Task<> shutdown();
+    QCoro::Task<> reboot();
+    QCoro::Task<> wakeUp();
+    void clearMessage();
+
+private:
+    QCoro::Task<> _runPowerCommand(bool reboot);
+
+    std::optional<BrainPCConnector> m_connector;
+};
+
+} // namespace korvane
