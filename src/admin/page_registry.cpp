@@ -1,5 +1,8 @@
 #include "page_registry.h"
 
+#include "features/notifications/notifications_screen.h"
+#include "features/subscriptions/subscriptions_screen.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,12 +22,15 @@ QWidget* placeholder(const QString& name, QWidget* parent)
 
 QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
 {
-    Q_UNUSED(container);
     static const char* names[] = {
         "AdminDashboardScreen",  "QuickActionsScreen",  "BrainPcScreen",   "BrainTasksScreen",    "UsersScreen",
         "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
         "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
     switch (index) {
+    case 8:
+        return new NotificationsScreen(container, parent);
+    case 6:
+        return new SubscriptionsScreen(container, parent);
     default:
         return placeholder(QString::fromLatin1(names[index < 0 || index > 12 ? 0 : index]), parent);
     }
