@@ -6,8 +6,11 @@
 #include <QDir>
 #include <windows.h>
 #else
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace korvane {
@@ -19,9 +22,9 @@ QString lastErrorText()
 {
     const DWORD code = GetLastError();
     wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     QString text = n ? QString::fromWCharArray(buffer, int(n)).trimmed() : QString();
     if (buffer)
         LocalFree(buffer);
@@ -56,17 +59,42 @@ void* DynamicLibrary::lookup(const char* symbol) const
 {
     FARPROC address = GetProcAddress(static_cast<HMODULE>(m_handle), symbol);
     if (!address)
-        throw ArgumentError(QStringLiteral("Failed to lookup symbol '%1': %2")
-                                .arg(QString::fromLatin1(symbol), lastErrorText()));
+        throw ArgumentError(
+            QStringLiteral("Failed to lookup symbol '%1': %2").arg(QString::fromLatin1(symbol), lastErrorText()));
     return reinterpret_cast<void*>(address);
 }
 
 #else
 
+namespace {
+// The folder of the running executable, or empty when it cannot be told.
+QString executableFolder()
+{
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return QString();
+    return QFileInfo(QFile::decodeName(QByteArray(buffer, int(n)))).absolutePath();
+}
+} // namespace
+
 std::optional<DynamicLibrary> DynamicLibrary::open(const QString& path, QString* reason)
 {
-    const QByteArray file = QFile::encodeName(path);
-    void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = nullptr;
+    if (!path.contains(QLatin1Char('/'))) {
+        // A bare name: the executable's own folder first (where the library ships, as on
+        // Windows), then the loader's system search. The working directory is never searched.
+        const QString folder = executableFolder();
+        if (!folder.isEmpty())
+            handle = dlopen(QFile::encodeName(folder + QLatin1Char('/') + path).constData(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (!handle) {
+        // A relative path goes to the loader resolved against the working directory: the loader
+        // matches names it has seen before as plain strings, so an unresolved relative path could
+        // yield a library loaded earlier from another directory.
+        const QString file = path.contains(QLatin1Char('/')) ? QDir::current().absoluteFilePath(path) : path;
+        handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) {
         if (reason) {
             const char* text = dlerror();

@@ -16,10 +16,7 @@ public:
     // The address of an exported symbol; ArgumentError naming the symbol when it is missing.
     void* lookup(const char* symbol) const;
 
-    template <class Fn> Fn lookupFunction(const char* symbol) const
-    {
-        return reinterpret_cast<Fn>(lookup(symbol));
-    }
+    template <class Fn> Fn lookupFunction(const char* symbol) const { return reinterpret_cast<Fn>(lookup(symbol)); }
 
     void* handle() const { return m_handle; }
 

@@ -20,8 +20,6 @@ EngineNotInitializedException::EngineNotInitializedException()
 {
 }
 
-EngineOperationFailedException::EngineOperationFailedException(QString message) : EngineException(std::move(message))
-{
-}
+EngineOperationFailedException::EngineOperationFailedException(QString message) : EngineException(std::move(message)) {}
 
 } // namespace korvane

@@ -1,6 +1,5 @@
 #include "engine/native_engine.h"
 
-
 namespace korvane {
 
 namespace {
