@@ -1,0 +1,123 @@
+#include "features/auth/widgets/auth_guard.h"
+
+#include "core/theme/material_icons.h"
+#include "core/theme/progress_spinner.h"
+#include "core/theme/themed_button.h"
+#include "core/theme/win98_admin_theme.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/widgets/auth_window_parts.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+// ---------------------------------------------------------- AuthLoadingScreen
+
+AuthLoadingScreen::AuthLoadingScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new ProgressSpinner(this, 36, 4, QColor(Win98AdminTheme::navy)), 0, Qt::AlignCenter);
+}
+
+void AuthLoadingScreen::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor(Win98AdminTheme::silver));
+}
+
+// ------------------------------------------------------------ AuthErrorScreen
+
+AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* box = new AuthBox(
+        {QColor(Win98AdminTheme::white), 2, QColor(Win98AdminTheme::black), false, QMargins(24, 24, 24, 24)}, this);
+    box->setMaximumWidth(480);
+    auto* col = box->contentLayout();
+    col->setSpacing(16);
+
+    auto* icon = new QLabel(box);
+    icon->setPixmap(materialPixmap(QStringLiteral("error_outline"), 48, QColor(Win98AdminTheme::errorRed)));
+    icon->setFixedSize(48, 48);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* heading = authLabel(QStringLiteral("Authentication Error"), 18, 700, QColor(Win98AdminTheme::black), box);
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    m_message = authLabel(message, 14, 400, QColor(Win98AdminTheme::black), box);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    col->addWidget(m_message);
+    // No action: the sign-in state changes only through a new operation or the client.
+    m_retry = new ThemedButton(QStringLiteral("Retry"), ThemedButton::Kind::Raised, box);
+    col->addWidget(m_retry, 0, Qt::AlignHCenter);
+
+    outer->addWidget(box, 0, Qt::AlignCenter);
+}
+
+QString AuthErrorScreen::message() const
+{
+    return m_message->text();
+}
+
+void AuthErrorScreen::setMessage(const QString& message)
+{
+    m_message->setText(message);
+}
+
+void AuthErrorScreen::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor(Win98AdminTheme::silver));
+}
+
+// ------------------------------------------------------------------ AuthGuard
+
+AuthGuard::AuthGuard(ProviderContainer& container, ChildBuilder child, QWidget* parent)
+    : ConsumerWidget(container, parent), m_child(std::move(child))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void AuthGuard::build()
+{
+    const AuthState state = watch(authStateProvider);
+    const View next = state.when([](const AuthState::Initial&) { return View::Loading; },
+                                 [](const AuthState::Loading&) { return View::Loading; },
+                                 [](const AuthState::Authenticated&) { return View::Child; },
+                                 [](const AuthState::Unauthenticated&) { return View::Login; },
+                                 [](const AuthState::Error&) { return View::Error; });
+    if (next == m_view) {
+        if (auto* error = qobject_cast<AuthErrorScreen*>(m_current))
+            error->setMessage(*state.errorMessage());
+        return;
+    }
+
+    QWidget* view = nullptr;
+    switch (next) {
+    case View::Loading:
+        view = new AuthLoadingScreen(this);
+        break;
+    case View::Child:
+        view = m_child(this);
+        break;
+    case View::Login:
+        view = new LoginScreen(container(), this);
+        break;
+    case View::Error:
+        view = new AuthErrorScreen(*state.errorMessage(), this);
+        break;
+    case View::None:
+        break;
+    }
+    // The previous view leaves the tree now, taking its view state (and the forms it watched)
+    // with it.
+    delete m_current;
+    m_current = view;
+    m_view = next;
+    m_layout->addWidget(view);
+}
+
+} // namespace korvane

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace korvane {
+
+// A padded box of the sign-in windows: a fill with either a plain border or a 2-pixel sunken
+// bevel (dark grey top-left, white bottom-right). Content goes into contentLayout().
+struct AuthBoxStyle {
+    QColor fill;
+    int borderWidth = 0;
+    QColor border;
+    bool sunkenBevel = false;
+    QMargins padding;
+    // A line along the top edge only (the footer's), inside the padding.
+    int topLineWidth = 0;
+    QColor topLine;
+};
+
+class AuthBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuthBox(const AuthBoxStyle& style, QWidget* parent = nullptr);
+    QVBoxLayout* contentLayout() const { return m_layout; }
+    const AuthBoxStyle& boxStyle() const { return m_style; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AuthBoxStyle m_style;
+    QVBoxLayout* m_layout;
+};
+
+// A 20x20 title-bar button with a raised 1-pixel bevel and a bold character. Without an action
+// a click does nothing.
+class AuthTitleBarButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int size = 20;
+    AuthTitleBarButton(const QString& character, std::function<void()> action, QWidget* parent = nullptr);
+    QString character() const { return m_character; }
+    bool hasAction() const { return bool(m_action); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_character;
+    std::function<void()> m_action;
+    bool m_pressInside = false;
+};
+
+// The 32-pixel title bar: navy-to-blue gradient, white icon and bold title at the left and the
+// buttons at the right.
+class AuthTitleBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 32;
+    AuthTitleBar(const QString& icon, const QString& title, QWidget* parent = nullptr);
+    void addButton(AuthTitleBarButton* button);
+    QString title() const { return m_title->text(); }
+    QList<AuthTitleBarButton*> buttons() const { return m_buttons; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_title;
+    QHBoxLayout* m_buttonRow;
+    QList<AuthTitleBarButton*> m_buttons;
+};
+
+// A text that runs an action when clicked (links, the privacy notice).
+class AuthLink : public QLabel {
+    Q_OBJECT
+public:
+    AuthLink(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
+    // 12-pixel navy underlined text.
+    static AuthLink* navyLink(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_action;
+};
+
+// The full-window silver background with the dialog centred in it: the dialog is dialogWidth
+// wide and dialogHeight high, or the window's height when that is smaller.
+class AuthScreenFrame : public QWidget {
+    Q_OBJECT
+public:
+    AuthScreenFrame(int dialogWidth, int dialogHeight, QWidget* parent = nullptr);
+    // Silver with a 2-pixel black border; lay the title bar and body out in its contentLayout().
+    AuthBox* dialog() const { return m_dialog; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int m_dialogWidth;
+    int m_dialogHeight;
+    AuthBox* m_dialog;
+};
+
+// Plain text of the sign-in windows in the theme's font.
+QLabel* authLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent);
+// The heading box: navy with a 2-pixel black border and a 16-pixel bold white caption.
+AuthBox* buildHeadingBox(const QString& caption, QWidget* parent);
+// The form panel: warm face, sunken bevel, 16 pixels of padding.
+AuthBox* buildFormPanel(QWidget* parent);
+// The message box shown for generalError: light red, red border and 12-pixel red text.
+AuthBox* buildMessageBox(QLabel** text, QWidget* parent);
+// "—— OR ——"
+QWidget* buildOrSeparator(QWidget* parent);
+// The password fields' suffix: a small icon button; its property "iconName" names the icon shown
+// (visibility while the text is shown, visibility_off while it is hidden).
+QToolButton* buildVisibilityButton(std::function<void()> onToggle, QWidget* parent);
+void setVisibilityIcon(QToolButton* button, bool textShown);
+
+} // namespace korvane

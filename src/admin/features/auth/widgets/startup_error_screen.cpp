@@ -1,0 +1,59 @@
+#include "features/auth/widgets/startup_error_screen.h"
+
+#include "core/theme/material_icons.h"
+#include "core/theme/themed_button.h"
+#include "core/theme/win98_admin_theme.h"
+#include "features/auth/widgets/auth_window_parts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Korvane Admin"));
+    auto* outer = new QVBoxLayout(this);
+    auto* box = new AuthBox(
+        {QColor(Win98AdminTheme::white), 2, QColor(Win98AdminTheme::black), false, QMargins(24, 24, 24, 24)}, this);
+    box->setMaximumWidth(520);
+    auto* col = box->contentLayout();
+    col->setSpacing(16);
+
+    auto* icon = new QLabel(box);
+    icon->setPixmap(materialPixmap(QStringLiteral("error_outline"), 48, QColor(Win98AdminTheme::errorRed)));
+    icon->setFixedSize(48, 48);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* heading = authLabel(QStringLiteral("Cannot connect to the sign-in service"), 18, 700,
+                              QColor(Win98AdminTheme::black), box);
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    m_message = authLabel(message, 14, 400, QColor(Win98AdminTheme::black), box);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    col->addWidget(m_message);
+    auto* hint = authLabel(QStringLiteral("Check the backend settings (KORVANE_BACKEND_URL, KORVANE_BACKEND_ANON_KEY) "
+                                          "and start Korvane Admin again."),
+                           12, 400, QColor(Win98AdminTheme::grey), box);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    col->addWidget(hint);
+    m_close = new ThemedButton(QStringLiteral("Close"), ThemedButton::Kind::Raised, box);
+    connect(m_close, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    col->addWidget(m_close, 0, Qt::AlignHCenter);
+    outer->addWidget(box, 0, Qt::AlignCenter);
+}
+
+QString StartupErrorScreen::message() const
+{
+    return m_message->text();
+}
+
+void StartupErrorScreen::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor(Win98AdminTheme::silver));
+}
+
+} // namespace korvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace korvane {
+
+class ThemedButton;
+
+// Shown in place of the gate when the backend client cannot start (empty or malformed backend
+// settings): what failed and what to set. "Close" ends the program.
+class StartupErrorScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit StartupErrorScreen(const QString& message, QWidget* parent = nullptr);
+    QString message() const;
+    ThemedButton* closeButton() const { return m_close; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_message;
+    ThemedButton* m_close;
+};
+
+} // namespace korvane
