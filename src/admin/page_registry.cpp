@@ -1,5 +1,7 @@
 #include "page_registry.h"
 
+#include "features/analytics/analytics_screen.h"
+#include "features/brain_tasks/brain_tasks_screen.h"
 #include "features/notifications/notifications_screen.h"
 #include "features/subscriptions/subscriptions_screen.h"
 
@@ -27,6 +29,10 @@ QWidget* createPage(int index, state::ProviderContainer& container, QWidget* par
         "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
         "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
     switch (index) {
+    case 3:
+        return new BrainTasksScreen(container, parent);
+    case 7:
+        return new AnalyticsScreen(container, parent);
     case 8:
         return new NotificationsScreen(container, parent);
     case 6:
