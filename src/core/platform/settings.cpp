@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace korvane {
@@ -25,7 +26,9 @@ Settings Settings::fromEnvironment()
 
 QString applicationVersion()
 {
-    return QStringLiteral(KORVANE_APP_VERSION);
+    // The application object's version when one was set (tests set their own), else the build's.
+    const QString set = QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
+    return set.isEmpty() ? QStringLiteral(KORVANE_APP_VERSION) : set;
 }
 QString buildTime()
 {
