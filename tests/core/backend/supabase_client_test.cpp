@@ -1,0 +1,704 @@
+#include "auth_emulator.h"
+#include "auth_test_support.h"
+#include "backend/supabase_client.h"
+#include "platform/debug_console.h"
+#include "platform/url_launcher.h"
+
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+const QString kEmail = QStringLiteral("admin@example.com");
+const QString kPassword = QStringLiteral("correct-password");
+} // namespace
+
+class SupabaseClientTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AuthEmulator> emu;
+    std::shared_ptr<MemorySessionStore> store;
+
+    std::unique_ptr<SupabaseClient> makeClient(SupabaseClientOptions options = {})
+    {
+        if (options.url.isEmpty())
+            options.url = emu->url().toString();
+        if (options.anonKey.isEmpty())
+            options.anonKey = emu->anonKey();
+        if (!options.store)
+            options.store = store;
+        auto client = std::make_unique<SupabaseClient>(options);
+        auto init = run(client->initialize());
+        if (init.error)
+            qFatal("initialize failed: %s", qPrintable(errorText(init.error)));
+        return client;
+    }
+
+    std::unique_ptr<SupabaseClient> signedInClient(SupabaseClientOptions options = {})
+    {
+        auto client = makeClient(options);
+        auto out = run(client->signInWithPassword(kEmail, kPassword));
+        if (!out.value || !out.value->session)
+            qFatal("sign-in failed: %s", qPrintable(errorText(out.error)));
+        return client;
+    }
+
+    QList<AuthEmulator::RecordedRequest> requestsTo(const QString& path, const QString& query = {}) const
+    {
+        QList<AuthEmulator::RecordedRequest> out;
+        for (const auto& r : emu->requests())
+            if (r.path == path && (query.isEmpty() || r.query.contains(query)))
+                out << r;
+        return out;
+    }
+
+    // Ends the session on the service behind the client's back (another device's global sign-out).
+    void endSessionOnService(const QString& accessToken)
+    {
+        QUrl url = emu->url();
+        url.setPath(QStringLiteral("/auth/v1/logout"));
+        url.setQuery(QStringLiteral("scope=global"));
+        const auto reply = rawRequest(
+            "POST", url, {{"apikey", emu->anonKey().toUtf8()}, {"Authorization", "Bearer " + accessToken.toUtf8()}});
+        QCOMPARE(reply.status, 204);
+    }
+
+private slots:
+    void init()
+    {
+        emu = std::make_unique<AuthEmulator>();
+        QVERIFY(emu->listen());
+        emu->addUser(kEmail, kPassword, QStringLiteral("Ada Admin"));
+        store = std::make_shared<MemorySessionStore>();
+    }
+    void cleanup()
+    {
+        UrlLauncher::setOpener({});
+        emu.reset();
+    }
+
+    void passwordSignInMakesTheSessionCurrentKeepsItAndAnnouncesIt()
+    {
+        auto client = makeClient();
+        ChangeRecorder rec(*client);
+        QVERIFY(rec.waitFor(AuthChangeEvent::InitialSession));
+        QVERIFY(!rec.changes.first().session);
+
+        auto out = run(client->signInWithPassword(QStringLiteral(" admin@example.com "), kPassword));
+        QVERIFY2(out.value, qPrintable(errorText(out.error)));
+        QVERIFY(out.value->session && out.value->user);
+        QCOMPARE(out.value->user->email, kEmail);
+        QCOMPARE(out.value->user->fullName, QStringLiteral("Ada Admin"));
+        QCOMPARE(out.value->user->provider, QStringLiteral("email"));
+        const AuthSession session = *out.value->session;
+        QCOMPARE(emu->verifiedSubject(session.accessToken), session.user.id);
+        QVERIFY(session.expiresAt > QDateTime::currentSecsSinceEpoch() + 3000);
+        QCOMPARE(client->currentSession(), session);
+        QCOMPARE(client->currentUser(), session.user);
+
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn));
+        QCOMPARE(rec.last(AuthChangeEvent::SignedIn)->session, session);
+
+        // The official clients' headers.
+        const auto token = requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=password"));
+        QCOMPARE(token.size(), 1);
+        QCOMPARE(token[0].headers.value("apikey"), emu->anonKey().toUtf8());
+        QCOMPARE(token[0].headers.value("authorization"), "Bearer " + emu->anonKey().toUtf8());
+        QCOMPARE(token[0].headers.value("x-supabase-api-version"), QByteArray("2024-01-01"));
+        QVERIFY(token[0].headers.value("content-type").startsWith("application/json"));
+
+        // Kept small under its key, and reads back as the same session.
+        QVERIFY(waitUntil([&] { return store->contains(client->storageKey()); }));
+        const QByteArray kept = store->value(client->storageKey());
+        QVERIFY2(kept.size() < 2560, qPrintable(QString::number(kept.size())));
+        QCOMPARE(AuthSession::fromStored(kept), session);
+    }
+
+    void signUp_data()
+    {
+        QTest::addColumn<bool>("confirmation");
+        QTest::newRow("session at once") << false;
+        QTest::newRow("e-mail confirmation pending") << true;
+    }
+    void signUp()
+    {
+        QFETCH(bool, confirmation);
+        emu->setRequireEmailConfirmation(confirmation);
+        auto client = makeClient();
+        ChangeRecorder rec(*client);
+        auto out = run(client->signUp(QStringLiteral("new@example.com"), QStringLiteral("s3cret-pass"),
+                                      Json{{"full_name", "Nina New"}}));
+        QVERIFY2(out.value, qPrintable(errorText(out.error)));
+        QVERIFY(out.value->user);
+        QCOMPARE(out.value->user->email, QStringLiteral("new@example.com"));
+        QCOMPARE(out.value->user->fullName, QStringLiteral("Nina New"));
+        QCOMPARE(json_body_full_name(), QStringLiteral("Nina New"));
+        QCOMPARE(bool(out.value->session), !confirmation);
+        QCOMPARE(bool(client->currentSession()), !confirmation);
+        drainEvents(20);
+        QCOMPARE(rec.has(AuthChangeEvent::SignedIn), !confirmation);
+        QCOMPARE(store->contains(client->storageKey()), !confirmation);
+        if (confirmation) {
+            // Until the address is confirmed the password sign-in is refused with the service's words.
+            auto signIn =
+                run(client->signInWithPassword(QStringLiteral("new@example.com"), QStringLiteral("s3cret-pass")));
+            QCOMPARE(signIn.errorAs<AuthException>()->message(), QStringLiteral("Email not confirmed"));
+            emu->confirmEmail(QStringLiteral("new@example.com"));
+            signIn = run(client->signInWithPassword(QStringLiteral("new@example.com"), QStringLiteral("s3cret-pass")));
+            QVERIFY(signIn.value && signIn.value->session);
+        }
+    }
+
+    // Each refusal reaches the caller as the service worded it.
+    void refusalsCarryTheServiceMessage_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("wrong password") << "signIn" << kEmail << "wrong-password"
+                                        << "Invalid login credentials" << 400 << "invalid_credentials";
+        QTest::newRow("unknown user") << "signIn"
+                                      << "nobody@example.com" << kPassword << "Invalid login credentials" << 400
+                                      << "invalid_credentials";
+        QTest::newRow("repeat sign-up") << "signUp" << kEmail << kPassword << "User already registered" << 422
+                                        << "user_already_exists";
+        QTest::newRow("weak password") << "signUp"
+                                       << "short@example.com"
+                                       << "12345"
+                                       << "Password should be at least 6 characters." << 422 << "weak_password";
+        QTest::newRow("malformed e-mail")
+            << "signUp"
+            << "not-an-address" << kPassword << "Unable to validate email address: invalid format" << 400
+            << "validation_failed";
+    }
+    void refusalsCarryTheServiceMessage()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        auto client = makeClient();
+        ChangeRecorder rec(*client);
+        auto out = operation == QLatin1String("signIn") ? run(client->signInWithPassword(email, password))
+                                                        : run(client->signUp(email, password));
+        const auto e = out.errorAs<AuthException>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->message(), message);
+        QCOMPARE(e->statusCode(), status);
+        QCOMPARE(e->code(), code);
+        QVERIFY(!e->isRetryable());
+        QVERIFY(!isRetryableAuthFailure(out.error));
+        QVERIFY(!client->currentSession());
+        drainEvents(20);
+        QCOMPARE(rec.changes.size(), 1); // the initial session only
+    }
+
+    // The message is taken from "msg", else "message", else "error_description", else "error".
+    void errorBodyFieldsInTheOfficialOrder_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("retryable");
+        QTest::newRow("all four")
+            << 400 << QByteArray("{\"msg\":\"A\",\"message\":\"B\",\"error_description\":\"C\",\"error\":\"D\"}") << "A"
+            << "" << false;
+        QTest::newRow("message first") << 400
+                                       << QByteArray("{\"message\":\"B\",\"error_description\":\"C\",\"error\":\"D\"}")
+                                       << "B"
+                                       << "" << false;
+        QTest::newRow("oauth shape") << 400 << QByteArray("{\"error\":\"invalid_grant\",\"error_description\":\"C\"}")
+                                     << "C"
+                                     << "" << false;
+        QTest::newRow("error only") << 401 << QByteArray("{\"error\":\"D\"}") << "D"
+                                    << "" << false;
+        QTest::newRow("empty msg skipped") << 400 << QByteArray("{\"msg\":\"\",\"message\":\"B\"}") << "B"
+                                           << "" << false;
+        QTest::newRow("legacy shape")
+            << 400 << QByteArray("{\"code\":400,\"error_code\":\"otp_expired\",\"msg\":\"Token has expired\"}")
+            << "Token has expired"
+            << "otp_expired" << false;
+        QTest::newRow("versioned shape") << 422
+                                         << QByteArray(
+                                                "{\"code\":\"signup_disabled\",\"message\":\"Signups not allowed\"}")
+                                         << "Signups not allowed"
+                                         << "signup_disabled" << false;
+        QTest::newRow("no text") << 400 << QByteArray("{\"code\":\"x\"}")
+                                 << "The authentication service answered with status 400"
+                                 << "x" << false;
+        QTest::newRow("html gateway page") << 502 << QByteArray("<html><body>Bad gateway</body></html>")
+                                           << "The authentication service answered with status 502"
+                                           << "" << true;
+        QTest::newRow("not an object") << 500 << QByteArray("[1,2,3]")
+                                       << "The authentication service answered with status 500"
+                                       << "" << true;
+    }
+    void errorBodyFieldsInTheOfficialOrder()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(QString, code);
+        QFETCH(bool, retryable);
+        auto client = makeClient();
+        emu->answerNextWith(status, body);
+        auto out = run(client->signInWithPassword(kEmail, kPassword));
+        const auto e = out.errorAs<AuthException>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->message(), message);
+        QCOMPARE(e->code(), code);
+        QCOMPARE(e->statusCode(), status);
+        QCOMPARE(e->isRetryable(), retryable);
+    }
+
+    void serviceUnavailableIsRetryable()
+    {
+        auto client = makeClient();
+        emu->failNextRequests(1);
+        auto out = run(client->signInWithPassword(kEmail, kPassword));
+        const auto e = out.errorAs<AuthException>();
+        QVERIFY(e);
+        QCOMPARE(e->statusCode(), 503);
+        QCOMPARE(e->message(), QStringLiteral("Service temporarily unavailable"));
+        QVERIFY(isRetryableAuthFailure(out.error));
+        // The next attempt goes through.
+        QVERIFY(run(client->signInWithPassword(kEmail, kPassword)).value);
+    }
+
+    // Failures that are not refusals: the caller sees a plain, clear error and no session.
+    void transportAndBodyFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("retryable");
+        QTest::newRow("time-out") << "delay"
+                                  << "Exception: The authentication service did not answer within 300 ms" << true;
+        QTest::newRow("dropped connection") << "drop"
+                                            << "Exception: Could not reach the authentication service: " << true;
+        QTest::newRow("nobody listening") << "closed"
+                                          << "Exception: Could not reach the authentication service: " << true;
+        QTest::newRow("malformed body")
+            << "malformed"
+            << "FormatException: The authentication service sent a malformed answer (status 200)" << false;
+        QTest::newRow("huge body") << "huge"
+                                   << "FormatException: The authentication service's answer is larger than 65536 bytes"
+                                   << false;
+        QTest::newRow("session without tokens")
+            << "tokenless"
+            << "FormatException: The authentication service sent a session without tokens" << false;
+        QTest::newRow("session without a user")
+            << "userless"
+            << "FormatException: The authentication service sent a session without a user" << false;
+    }
+    void transportAndBodyFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        QFETCH(bool, retryable);
+        SupabaseClientOptions options;
+        options.requestTimeoutMs = 300;
+        options.maxResponseBytes = 65536;
+        QTcpServer closed;
+        if (fault == QLatin1String("closed")) {
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            options.url = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+            closed.close();
+        }
+        auto client = makeClient(options);
+        if (fault == QLatin1String("delay"))
+            emu->setDelay(2000);
+        else if (fault == QLatin1String("drop"))
+            emu->dropNextConnections(100); // more than the network stack's own reconnect attempts
+        else if (fault == QLatin1String("malformed"))
+            emu->answerNextWith(200, "{\"access_token\": \"abc\", \"refresh_");
+        else if (fault == QLatin1String("huge"))
+            emu->answerNextWith(200, "{\"pad\":\"" + QByteArray(400 * 1024, 'x') + "\"}");
+        else if (fault == QLatin1String("tokenless"))
+            emu->answerNextWith(200, "{\"access_token\":\"abc\",\"user\":{\"id\":\"u1\"}}");
+        else if (fault == QLatin1String("userless"))
+            emu->answerNextWith(200, "{\"access_token\":\"abc\",\"refresh_token\":\"r\",\"expires_in\":60}");
+
+        auto out = run(client->signInWithPassword(kEmail, kPassword));
+        QVERIFY(out.finished);
+        QVERIFY(out.error);
+        QVERIFY(!out.errorAs<AuthException>()); // not a refusal by the service
+        QVERIFY2(errorText(out.error).startsWith(text), qPrintable(errorText(out.error)));
+        QCOMPARE(isRetryableAuthFailure(out.error), retryable);
+        QVERIFY(!client->currentSession());
+    }
+
+    void signOutDropsTheSessionFirstThenTellsTheService()
+    {
+        auto client = signedInClient();
+        ChangeRecorder rec(*client);
+        const AuthSession session = *client->currentSession();
+        QVERIFY(waitUntil([&] { return store->contains(client->storageKey()); }));
+        QCOMPARE(emu->activeSessionCount(), 1);
+
+        auto task = client->signOut();
+        // Dropped at once; the announcement comes from the event loop, not from inside the call.
+        QVERIFY(!client->currentSession());
+        QVERIFY(rec.changes.isEmpty());
+        auto out = run(std::move(task));
+        QVERIFY2(out.value, qPrintable(errorText(out.error)));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut));
+        QVERIFY(!rec.last(AuthChangeEvent::SignedOut)->session);
+        QVERIFY(waitUntil([&] { return !store->contains(client->storageKey()); }));
+
+        const auto logout = requestsTo(QStringLiteral("/logout"));
+        QCOMPARE(logout.size(), 1);
+        QCOMPARE(logout[0].query, QStringLiteral("scope=local"));
+        QCOMPARE(logout[0].headers.value("authorization"), "Bearer " + session.accessToken.toUtf8());
+        QCOMPARE(emu->activeSessionCount(), 0);
+    }
+
+    void signOutOfASessionTheServiceForgotIsNotAnError()
+    {
+        auto client = signedInClient();
+        endSessionOnService(client->currentSession()->accessToken);
+        auto out = run(client->signOut());
+        QVERIFY2(out.value, qPrintable(errorText(out.error)));
+        QVERIFY(!client->currentSession());
+    }
+
+    void signOutWithoutNetworkFailsAfterDroppingTheSession()
+    {
+        auto client = signedInClient();
+        ChangeRecorder rec(*client);
+        emu->dropNextConnections(100);
+        auto out = run(client->signOut());
+        QVERIFY(out.errorAs<AuthNetworkException>());
+        QVERIFY(!client->currentSession());
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut));
+    }
+
+    void refreshesBeforeExpiry()
+    {
+        emu->setAccessTokenLifetime(2);
+        auto client = signedInClient();
+        ChangeRecorder rec(*client);
+        const AuthSession first = *client->currentSession();
+        qint64 refreshedAt = 0;
+        connect(client.get(), &SupabaseClient::authStateChanged, this, [&](const AuthStateChange& c) {
+            if (c.event == AuthChangeEvent::TokenRefreshed && !refreshedAt)
+                refreshedAt = QDateTime::currentMSecsSinceEpoch();
+        });
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
+        QVERIFY2(refreshedAt < first.expiresAt * 1000, "refreshed only after the token expired");
+        const AuthSession second = *rec.last(AuthChangeEvent::TokenRefreshed)->session;
+        QVERIFY(second.refreshToken != first.refreshToken);
+        QCOMPARE(emu->verifiedSubject(second.accessToken), first.user.id);
+        QCOMPARE(client->currentSession(), second);
+        QVERIFY(waitUntil([&] { return AuthSession::fromStored(store->value(client->storageKey())) == second; }));
+        QCOMPARE(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token")).size(), 1);
+    }
+
+    void refreshRetriedAfterNetworkFailure()
+    {
+        emu->setAccessTokenLifetime(1);
+        SupabaseClientOptions options;
+        options.refreshRetryMs = 50;
+        auto client = signedInClient(options);
+        ChangeRecorder rec(*client);
+        // The network stack resends a dropped request once itself: four drops fail two refreshes or more.
+        DebugConsoleCapture console;
+        emu->dropNextConnections(4);
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
+        QVERIFY(!rec.has(AuthChangeEvent::SignedOut));
+        QVERIFY(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token")).size() >= 5);
+        QVERIFY(console.withPrefix(QStringLiteral("[Auth] Token refresh failed: Exception: Could not reach")).size() >=
+                2);
+    }
+
+    void refusedRefreshSignsOut_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("session ended elsewhere") << "ended";
+        QTest::newRow("refresh token already used") << "reused";
+    }
+    void refusedRefreshSignsOut()
+    {
+        QFETCH(QString, how);
+        emu->setAccessTokenLifetime(2);
+        auto client = signedInClient();
+        ChangeRecorder rec(*client);
+        const AuthSession session = *client->currentSession();
+        DebugConsoleCapture console;
+        if (how == QLatin1String("ended")) {
+            endSessionOnService(session.accessToken);
+        } else {
+            // Someone else presented the refresh token first.
+            QUrl url = emu->url();
+            url.setPath(QStringLiteral("/auth/v1/token"));
+            url.setQuery(QStringLiteral("grant_type=refresh_token"));
+            const auto r = rawRequest(
+                "POST", url, {{"apikey", emu->anonKey().toUtf8()}},
+                QByteArray::fromStdString(Json{{"refresh_token", session.refreshToken.toStdString()}}.dump()));
+            QCOMPARE(r.status, 200);
+        }
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 4000));
+        QVERIFY(!rec.has(AuthChangeEvent::TokenRefreshed));
+        QVERIFY(!client->currentSession());
+        QVERIFY(waitUntil([&] { return !store->contains(client->storageKey()); }));
+        const QString expected = how == QLatin1String("ended")
+                                     ? QStringLiteral("Invalid Refresh Token: Refresh Token Not Found")
+                                     : QStringLiteral("Invalid Refresh Token: Already Used");
+        QVERIFY2(console.contains(QStringLiteral("[Auth] Token refresh failed: ") + expected),
+                 qPrintable(console.lines().join('\n')));
+        if (how == QLatin1String("reused")) // reuse ends the whole session on the service
+            QCOMPARE(emu->activeSessionCount(), 0);
+    }
+
+    void googleSignInWithPkce()
+    {
+        auto client = makeClient();
+        ChangeRecorder rec(*client);
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        auto started = run(client->signInWithOAuth(QStringLiteral("google")));
+        QVERIFY(started.value && *started.value);
+
+        QCOMPARE(opened.path(), QStringLiteral("/auth/v1/authorize"));
+        const QString query = opened.query(QUrl::FullyEncoded);
+        QVERIFY2(query.startsWith(
+                     QStringLiteral("provider=google&redirect_to=korvaneadmin%3A%2F%2Flogin-callback&code_challenge=")),
+                 qPrintable(query));
+        QVERIFY(query.endsWith(QStringLiteral("&code_challenge_method=s256")));
+        const QString challenge = QUrlQuery(opened).queryItemValue(QStringLiteral("code_challenge"));
+        QCOMPARE(challenge.size(), 43); // base64url of a SHA-256 digest
+
+        // The browser's visit: the emulator redirects to the deep link with a one-time code.
+        const auto visit = rawRequest("GET", opened);
+        QCOMPARE(visit.status, 302);
+        const QUrl link(QString::fromUtf8(visit.location));
+        QCOMPARE(link.scheme(), QStringLiteral("korvaneadmin"));
+        QVERIFY(client->handleDeepLink(link));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn));
+        const AuthSession session = *client->currentSession();
+        QCOMPARE(session.user.provider, QStringLiteral("google"));
+        QCOMPARE(emu->verifiedSubject(session.accessToken), session.user.id);
+
+        // The verifier sent belongs to the challenge the browser carried.
+        const auto exchange = requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=pkce"));
+        QCOMPARE(exchange.size(), 1);
+        const Json body = Json::parse(exchange[0].body.toStdString());
+        const QByteArray verifier = QByteArray::fromStdString(body["code_verifier"].get<std::string>());
+        QVERIFY(verifier.size() >= 43 && verifier.size() <= 128);
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
+                 challenge);
+
+        // The same link again is not a second sign-in.
+        QVERIFY(!client->handleDeepLink(link));
+    }
+
+    void codeExchangedWithAnotherVerifierIsRefusedByTheService()
+    {
+        auto client = makeClient();
+        QList<QUrl> opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value); // a new verifier replaces the first
+        const auto visit = rawRequest("GET", opened.first());
+        QCOMPARE(visit.status, 302);
+        QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
+        QVERIFY(client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
+        QVERIFY(failures.wait(3000));
+        QCOMPARE(failures.first().first().toString(),
+                 QStringLiteral("code challenge does not match previously saved code verifier"));
+        QVERIFY(!client->currentSession());
+    }
+
+    void authorizeRefusesRedirectsOffTheAllowList()
+    {
+        auto client = makeClient();
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"), QStringLiteral("https://elsewhere.invalid/cb")))
+                     .value);
+        const auto visit = rawRequest("GET", opened, {{"X-Supabase-Api-Version", "2024-01-01"}});
+        QCOMPARE(visit.status, 400);
+        QCOMPARE(QByteArray::fromStdString(Json::parse(visit.body.toStdString())["message"].get<std::string>()),
+                 QByteArray("redirect_to is not on the allow list"));
+    }
+
+    void browserNotOpenedLeavesNoSignInOpen()
+    {
+        auto client = makeClient();
+        UrlLauncher::setOpener([](const QUrl&) { return false; });
+        auto started = run(client->signInWithOAuth(QStringLiteral("google")));
+        QVERIFY(started.value && !*started.value);
+        DebugConsoleCapture console;
+        QVERIFY(!client->handleDeepLink(QUrl(QStringLiteral("korvaneadmin://login-callback?code=abc"))));
+        QVERIFY(console.contains(QStringLiteral("[Auth] Ignored a sign-in callback: no browser sign-in is under way")));
+        QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
+    }
+
+    void deepLinksThatAreNotACallbackAreIgnored_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("no code") << "korvaneadmin://login-callback";
+        QTest::newRow("empty code") << "korvaneadmin://login-callback?code=";
+        QTest::newRow("error instead of code") << "korvaneadmin://login-callback?error=access_denied";
+        QTest::newRow("other host") << "korvaneadmin://settings?code=abc";
+        QTest::newRow("other path") << "korvaneadmin://login-callback/extra?code=abc";
+        QTest::newRow("other scheme") << "https://login-callback?code=abc";
+        QTest::newRow("garbage") << "%%%\x01\x02 not a link";
+        QTest::newRow("empty") << "";
+        QTest::newRow("huge code") << QStringLiteral("korvaneadmin://login-callback?code=") + QString(5000, 'a');
+    }
+    void deepLinksThatAreNotACallbackAreIgnored()
+    {
+        QFETCH(QString, link);
+        auto client = makeClient();
+        UrlLauncher::setOpener([](const QUrl&) { return true; });
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        DebugConsoleCapture console;
+        QVERIFY(!client->handleDeepLink(QUrl(link)));
+        QVERIFY(
+            console.contains(QStringLiteral("[Auth] Ignored a deep link that is not a sign-in callback with a code")));
+        drainEvents(10);
+        QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
+        QVERIFY(!client->currentSession());
+    }
+
+    void nothingSecretReachesTheDebugConsole()
+    {
+        DebugConsoleCapture console;
+        emu->setAccessTokenLifetime(1);
+        SupabaseClientOptions options;
+        options.refreshRetryMs = 50;
+        auto client = signedInClient(options);
+        const AuthSession session = *client->currentSession();
+        emu->dropNextConnections(2); // a failed refresh writes a line
+        ChangeRecorder rec(*client);
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
+        const AuthSession refreshed = *client->currentSession();
+        endSessionOnService(refreshed.accessToken); // a refused refresh writes lines too
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 4000));
+
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        const auto visit = rawRequest("GET", opened);
+        const QUrl link(QString::fromUtf8(visit.location));
+        const QString code = QUrlQuery(link).queryItemValue(QStringLiteral("code"));
+        QVERIFY(client->handleDeepLink(link));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn));
+        const Json exchange = Json::parse(
+            requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=pkce")).last().body.toStdString());
+        const QString verifier = QString::fromStdString(exchange["code_verifier"].get<std::string>());
+
+        QVERIFY(!console.lines().isEmpty());
+        const QStringList secrets{kPassword,
+                                  session.accessToken,
+                                  session.refreshToken,
+                                  refreshed.accessToken,
+                                  refreshed.refreshToken,
+                                  verifier,
+                                  code};
+        for (const QString& line : console.lines())
+            for (const QString& secret : secrets)
+                QVERIFY2(!line.contains(secret), qPrintable(line));
+        // Nor do the records' text forms.
+        QVERIFY(!client->currentSession()->toString().contains(client->currentSession()->accessToken));
+        QVERIFY(!client->currentSession()->toString().contains(client->currentSession()->refreshToken));
+    }
+
+    void settingsAreChecked_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty url") << ""
+                                   << "key";
+        QTest::newRow("not a url") << "::not a url::"
+                                   << "key";
+        QTest::newRow("no host") << "http://"
+                                 << "key";
+        QTest::newRow("other scheme") << "ftp://127.0.0.1"
+                                      << "key";
+        QTest::newRow("empty key") << "http://127.0.0.1:1"
+                                   << "  ";
+    }
+    void settingsAreChecked()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        SupabaseClient client({url, key, store});
+        auto out = run(client.initialize());
+        QVERIFY(out.errorAs<ArgumentError>());
+        QVERIFY(!client.isInitialized());
+    }
+
+    void storageKeyFollowsTheBackendHost_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("hosted") << "https://abcdefgh.supabase.co"
+                                << "sb-abcdefgh-auth-token";
+        QTest::newRow("loopback") << "http://127.0.0.1:54321"
+                                  << "sb-127-auth-token";
+        QTest::newRow("single label") << "http://localhost:54321/"
+                                      << "sb-localhost-auth-token";
+    }
+    void storageKeyFollowsTheBackendHost()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        QCOMPARE(SupabaseClient({url, QStringLiteral("k"), store}).storageKey(), key);
+    }
+
+    void disposedDuringARequestDoesNotCrash()
+    {
+        emu->setDelay(300);
+        auto client = makeClient();
+        auto out = std::make_shared<Outcome<AuthResponse>>();
+        auto task = [](SupabaseClient* c, std::shared_ptr<Outcome<AuthResponse>> o) -> QCoro::Task<void> {
+            try {
+                o->value = co_await c->signInWithPassword(kEmail, kPassword);
+            } catch (...) {
+                o->error = std::current_exception();
+            }
+            o->finished = true;
+        }(client.get(), out);
+        QTest::qWait(50);
+        client.reset();
+        QTest::qWait(500);
+        QVERIFY(!out->value); // either never resumed or failed; nothing touched the dead client
+    }
+
+private:
+    QString json_body_full_name() const
+    {
+        const auto signups = requestsTo(QStringLiteral("/signup"));
+        if (signups.isEmpty())
+            return {};
+        const Json body = Json::parse(signups.last().body.toStdString());
+        return QString::fromStdString(body["data"]["full_name"].get<std::string>());
+    }
+};
+
+QTEST_GUILESS_MAIN(SupabaseClientTest)
+#include "supabase_client_test.moc"
