@@ -2,6 +2,7 @@
 
 #include "features/analytics/analytics_screen.h"
 #include "features/brain_tasks/brain_tasks_screen.h"
+#include "features/engine/engine_screen.h"
 #include "features/notifications/notifications_screen.h"
 #include "features/subscriptions/subscriptions_screen.h"
 
@@ -29,6 +30,8 @@ QWidget* createPage(int index, state::ProviderContainer& container, QWidget* par
         "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
         "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
     switch (index) {
+    case 11:
+        return new EngineScreen(container, parent);
     case 3:
         return new BrainTasksScreen(container, parent);
     case 7:

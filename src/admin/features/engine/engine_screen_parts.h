@@ -1,0 +1,115 @@
+#pragma once
+
+// The private views of the engine page.
+
+#include "engine/native_engine.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace korvane {
+
+class Win98Button;
+
+namespace engine_screen {
+
+// A filled circle, 8 pixels across unless told otherwise.
+class Dot : public QWidget {
+    Q_OBJECT
+public:
+    explicit Dot(const QColor& colour, int diameter = 8, QWidget* parent = nullptr);
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_colour;
+};
+
+// The header's pill: green with "RUNNING" while the engine runs, red with "NOT LOADED" otherwise.
+class StatusIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusIndicator(bool running, QWidget* parent = nullptr);
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    QString text() const;
+    QColor background() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_running;
+    QLabel* m_label;
+};
+
+// A label in grey at the left and a bold value at the right, in the value colour or black.
+class InfoRow : public QWidget {
+    Q_OBJECT
+public:
+    InfoRow(const QString& label, const QString& value, const QColor& valueColour = QColor(0xFF000000),
+            QWidget* parent = nullptr);
+    QString label() const;
+    QString value() const;
+    QColor valueColour() const { return m_colour; }
+    void setValue(const QString& value, const QColor& colour = QColor(0xFF000000));
+
+private:
+    QLabel* m_label;
+    QLabel* m_value;
+    QColor m_colour;
+};
+
+// One export of the library: availability dot, name in a fixed font and what it does.
+class FfiFunctionRow : public QWidget {
+    Q_OBJECT
+public:
+    FfiFunctionRow(const QString& name, const QString& description, bool available, QWidget* parent = nullptr);
+    QString name() const { return m_name; }
+    bool available() const { return m_available; }
+    QColor dotColour() const;
+    void setAvailable(bool available);
+
+private:
+    QString m_name;
+    bool m_available;
+    Dot* m_dot;
+};
+
+// The "Crypto Test" group: generates a key through the engine and shows it as hexadecimal
+// digits, or the failure. The last result stays until the next press.
+class CryptoTestPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CryptoTestPanel(QWidget* parent = nullptr);
+
+    // The engine the button uses and whether it runs.
+    void setEngine(std::shared_ptr<NativeEngine> engine);
+
+    bool generating() const { return m_generating; }
+    // The result shown, empty while there is none.
+    QString result() const;
+    Win98Button* button() const { return m_button; }
+
+private:
+    void _generate();
+    void _update();
+
+    std::shared_ptr<NativeEngine> m_engine;
+    bool m_generating = false;
+    bool m_hasResult = false;
+    Win98Button* m_button;
+    QWidget* m_resultBox;
+    QLabel* m_result;
+};
+
+} // namespace engine_screen
+} // namespace korvane
