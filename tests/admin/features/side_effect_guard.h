@@ -6,8 +6,6 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPointer>
-#include <QNetworkProxy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,10 +13,11 @@
 
 namespace korvane::test {
 
-// While alive: the application proxy points at a loopback listener that counts every
-// connection made through it (any HTTP request or TCP connection the code under test opens),
-// and HOME and the XDG folders point at an empty temporary folder (the Documents folder with
-// the database file, settings, caches), so anything stored shows up as a file there.
+// While alive: counts the internet-socket connection attempts and datagrams the process makes (any
+// HTTP request, WebSocket or UDP packet, loopback included; side_effect_guard.cpp must be one
+// of the test's sources), and points HOME and the XDG folders at an empty temporary folder
+// (the Documents folder with the database file, settings, caches), so anything stored shows
+// up as a file there.
 class SideEffectGuard {
 public:
     SideEffectGuard()
@@ -32,23 +31,11 @@ public:
         qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
         qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
         qputenv("XDG_CACHE_HOME", (m_home.path() + "/.cache").toUtf8());
-
-        m_trap.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_trap, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_trap.nextPendingConnection()) {
-                ++m_connections;
-                s->close();
-                s->deleteLater();
-            }
-        });
-        m_savedProxy = QNetworkProxy::applicationProxy();
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_trap.serverPort()));
+        m_baseline = inetSocketCalls();
     }
 
     ~SideEffectGuard()
     {
-        QNetworkProxy::setApplicationProxy(m_savedProxy);
         for (const auto& [name, value] : m_savedEnv) {
             if (m_hadEnv[name])
                 qputenv(name, value);
@@ -57,14 +44,15 @@ public:
         }
     }
 
-    bool isReady() const { return m_home.isValid() && m_trap.isListening(); }
+    bool isReady() const { return m_home.isValid(); }
 
-    // Connections seen so far (after letting pending events run).
+    // connect() calls (a non-blocking connection may make several) and datagrams since the guard was made (after
+    // letting pending events run).
     int connections()
     {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        return m_connections;
+        return inetSocketCalls() - m_baseline;
     }
 
     // Files created under the temporary home, relative to it.
@@ -77,11 +65,12 @@ public:
         return out;
     }
 
+    // Process-wide count kept by side_effect_guard.cpp.
+    static int inetSocketCalls();
+
 private:
     QTemporaryDir m_home;
-    QTcpServer m_trap;
-    int m_connections = 0;
-    QNetworkProxy m_savedProxy;
+    int m_baseline = 0;
     std::map<const char*, QByteArray> m_savedEnv;
     std::map<const char*, bool> m_hadEnv;
 };
