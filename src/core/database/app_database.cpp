@@ -1,0 +1,263 @@
+#include "database/app_database.h"
+
+#include <QCoroTimer>
+#include <chrono>
+
+namespace korvane {
+
+namespace {
+
+struct IndexDefinition {
+    const char* name;
+    const char* statement;
+};
+
+// In creation order; the statements run exactly as written (no IF NOT EXISTS).
+constexpr std::array<IndexDefinition, 13> kIndexes{{
+    {"trainer_clients_trainer_idx", "CREATE INDEX trainer_clients_trainer_idx ON trainer_clients (trainer_id)"},
+    {"trainer_clients_client_idx", "CREATE INDEX trainer_clients_client_idx ON trainer_clients (client_id)"},
+    {"progress_photos_user_date_idx", "CREATE INDEX progress_photos_user_date_idx ON progress_photos (user_id, date)"},
+    {"weight_entries_user_date_idx", "CREATE INDEX weight_entries_user_date_idx ON weight_entries (user_id, date)"},
+    {"workout_sessions_user_start_idx",
+     "CREATE INDEX workout_sessions_user_start_idx ON workout_sessions (user_id, start_time)"},
+    {"workout_sets_session_idx", "CREATE INDEX workout_sets_session_idx ON workout_session_sets (session_id)"},
+    {"personal_records_user_exercise_idx",
+     "CREATE INDEX personal_records_user_exercise_idx ON personal_records (user_id, exercise_id)"},
+    {"meals_user_date_idx", "CREATE INDEX meals_user_date_idx ON meals (user_id, date)"},
+    {"meal_entries_meal_idx", "CREATE INDEX meal_entries_meal_idx ON meal_entries (meal_id)"},
+    {"daily_nutrition_user_date_idx",
+     "CREATE INDEX daily_nutrition_user_date_idx ON daily_nutrition_summary (user_id, date)"},
+    {"water_entries_user_timestamp_idx",
+     "CREATE INDEX water_entries_user_timestamp_idx ON water_entries (user_id, timestamp)"},
+    {"xp_transactions_user_created_idx",
+     "CREATE INDEX xp_transactions_user_created_idx ON xp_transactions (user_id, created_at)"},
+    {"recovery_logs_user_date_idx", "CREATE INDEX recovery_logs_user_date_idx ON recovery_logs (user_id, date)"},
+}};
+
+// The indexes that the upgrade to version 5 adds where they are missing, then the defaults it
+// fills into rows that older files left NULL.
+constexpr std::array<const char*, 16> kUpgradeTo5{{
+    "CREATE INDEX IF NOT EXISTS progress_photos_user_date_idx ON progress_photos (user_id, date)",
+    "CREATE INDEX IF NOT EXISTS weight_entries_user_date_idx ON weight_entries (user_id, date)",
+    "CREATE INDEX IF NOT EXISTS workout_sessions_user_start_idx ON workout_sessions (user_id, start_time)",
+    "CREATE INDEX IF NOT EXISTS workout_sets_session_idx ON workout_session_sets (session_id)",
+    "CREATE INDEX IF NOT EXISTS personal_records_user_exercise_idx ON personal_records (user_id, exercise_id)",
+    "CREATE INDEX IF NOT EXISTS meals_user_date_idx ON meals (user_id, date)",
+    "CREATE INDEX IF NOT EXISTS meal_entries_meal_idx ON meal_entries (meal_id)",
+    "CREATE INDEX IF NOT EXISTS daily_nutrition_user_date_idx ON daily_nutrition_summary (user_id, date)",
+    "CREATE INDEX IF NOT EXISTS water_entries_user_timestamp_idx ON water_entries (user_id, timestamp)",
+    "CREATE INDEX IF NOT EXISTS xp_transactions_user_created_idx ON xp_transactions (user_id, created_at)",
+    "UPDATE user_profiles SET goal = 'maintain' WHERE goal IS NULL",
+    "UPDATE user_profiles SET activity_level = 'moderate' WHERE activity_level IS NULL",
+    "UPDATE user_profiles SET fitness_level = 'beginner' WHERE fitness_level IS NULL",
+    "UPDATE workout_templates SET description = '' WHERE description IS NULL",
+    "UPDATE workout_templates SET estimated_minutes = 30 WHERE estimated_minutes IS NULL",
+    "UPDATE shopping_list_items SET notes = '' WHERE notes IS NULL",
+}};
+
+QString sql(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// One turn of the event loop, so that results always arrive asynchronously.
+QCoro::Task<> nextTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+void ensureAlive(const std::shared_ptr<bool>& alive)
+{
+    if (!*alive)
+        throw StateError(QStringLiteral("The database object no longer exists"));
+}
+
+} // namespace
+
+AppDatabase::AppDatabase(std::shared_ptr<LazyConnection> connection) : m_connection(std::move(connection)) {}
+
+AppDatabase::~AppDatabase()
+{
+    *m_alive = false;
+}
+
+const Index& AppDatabase::index(int i)
+{
+    auto& slot = m_indexes[std::size_t(i)];
+    if (!slot)
+        slot = std::make_unique<Index>(sql(kIndexes[std::size_t(i)].name), sql(kIndexes[std::size_t(i)].statement));
+    return *slot;
+}
+
+std::vector<const SchemaEntity*> AppDatabase::allSchemaEntities()
+{
+    std::vector<const SchemaEntity*> entities;
+    std::apply([&](auto&... slot) { (entities.push_back(&ensureSlot(slot)), ...); }, m_tables);
+    for (int i = 0; i < int(kIndexes.size()); ++i)
+        entities.push_back(&index(i));
+    return entities;
+}
+
+const MigrationStrategy& AppDatabase::migration()
+{
+    if (m_migration)
+        return *m_migration;
+    m_migration = std::make_unique<MigrationStrategy>();
+    m_migration->onCreate = [](Migrator& m) { m.createAll(); };
+    m_migration->onUpgrade = [this](Migrator& m, int from, int) {
+        if (from < 2) {
+            m.create(foods());
+            m.create(meals());
+            m.create(mealEntries());
+            m.create(dailyNutritionSummary());
+        }
+        if (from < 3) {
+            m.create(waterEntries());
+            m.create(shoppingListItems());
+            m.create(userGamification());
+            m.create(xpTransactions());
+            m.create(userAchievements());
+        }
+        if (from < 4) {
+            m.create(trainingPlans());
+            m.create(trainingPlanDays());
+            m.create(trainingPlanExercises());
+        }
+        if (from < 5) {
+            for (const char* s : kUpgradeTo5)
+                m.execute(sql(s));
+        }
+        if (from < 6)
+            m.create(timeCapsules());
+        if (from < 7) {
+            m.create(recoveryLogs());
+            m.execute(sql("CREATE INDEX IF NOT EXISTS recovery_logs_user_date_idx ON recovery_logs (user_id, date)"));
+        }
+        if (from < 8) {
+            m.execute(sql("ALTER TABLE user_profiles ADD COLUMN account_type TEXT NOT NULL DEFAULT 'solo'"));
+            m.execute(sql("ALTER TABLE user_profiles ADD COLUMN subscription_tier TEXT NOT NULL DEFAULT 'basic'"));
+            m.execute(sql("ALTER TABLE user_profiles ADD COLUMN trainer_id TEXT"));
+            m.execute(sql("ALTER TABLE user_profiles ADD COLUMN subscription_expires_at INTEGER"));
+            m.create(trainerClients());
+            m.execute(sql("CREATE INDEX IF NOT EXISTS trainer_clients_trainer_idx ON trainer_clients (trainer_id)"));
+            m.execute(sql("CREATE INDEX IF NOT EXISTS trainer_clients_client_idx ON trainer_clients (client_id)"));
+        }
+        if (from < 9) {
+            m.create(userSurveys());
+            // Older files may predate the onboarding flag, which the user_profiles reader needs.
+            if (!m.hasColumn(QStringLiteral("user_profiles"), QStringLiteral("onboarding_complete")))
+                m.execute(sql("ALTER TABLE user_profiles ADD COLUMN onboarding_complete INTEGER NOT NULL DEFAULT 0 "
+                              "CHECK (\"onboarding_complete\" IN (0, 1))"));
+        }
+    };
+    m_migration->beforeOpen = [](Migrator& m) { m.execute(sql("PRAGMA foreign_keys = ON")); };
+    return *m_migration;
+}
+
+SqliteConnection& AppDatabase::open()
+{
+    return m_connection->ensureOpen(*this);
+}
+
+void AppDatabase::close()
+{
+    m_connection->close();
+}
+
+QCoro::Task<std::vector<UserProfile>> AppDatabase::getAllUsers()
+{
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    auto& t = userProfiles();
+    co_return c.selectRows(t, selectStatement(t, {.orderBy = QStringLiteral("created_at"), .descending = true}), {});
+}
+
+QCoro::Task<std::vector<Exercise>> AppDatabase::getAllExercises()
+{
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    auto& t = exercises();
+    co_return c.selectRows(t, selectStatement(t, {.orderBy = QStringLiteral("name")}), {});
+}
+
+QCoro::Task<std::vector<WorkoutSession>> AppDatabase::getWorkoutSessions(QString userId)
+{
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    auto& t = workoutSessions();
+    const QString s = selectStatement(t, {.whereEquals = QStringLiteral("user_id"),
+                                          .orderBy = QStringLiteral("start_time"),
+                                          .descending = true,
+                                          .limit = 1000});
+    co_return c.selectRows(t, s, {userId});
+}
+
+QCoro::Task<std::vector<WeightEntry>> AppDatabase::getWeightEntries(QString userId)
+{
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    auto& t = weightEntries();
+    const QString s = selectStatement(t, {.whereEquals = QStringLiteral("user_id"),
+                                          .orderBy = QStringLiteral("date"),
+                                          .descending = true,
+                                          .limit = 100});
+    co_return c.selectRows(t, s, {userId});
+}
+
+QCoro::Task<std::int64_t> AppDatabase::getPhotoCount(QString userId)
+{
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    SqliteStatement st(c, countStatement(progressPhotos(), QStringLiteral("id"), QStringLiteral("user_id")), {userId});
+    if (!st.step())
+        throw StateError(QStringLiteral("Expected exactly one result row, got none"));
+    const std::int64_t count = SqlCodec<std::int64_t>::read(st.row().value(u"c0")).value_or(0);
+    if (st.step())
+        throw StateError(QStringLiteral("Expected exactly one result row, got more"));
+    co_return count;
+}
+
+QCoro::Task<std::int64_t> AppDatabase::insertColumns(const TableBase& table, QString companion, ColumnMap columns)
+{
+    table.checkIntegrity(companion, columns, true);
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    co_return c.executeInsert(insertStatement(table, columns), orderedValues(table, columns));
+}
+
+QCoro::Task<int> AppDatabase::updateColumns(const TableBase& table, QString id, QString companion, ColumnMap columns)
+{
+    table.checkIntegrity(companion, columns, false);
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    if (columns.isEmpty())
+        co_return 0;
+    SqliteConnection& c = open();
+    auto values = orderedValues(table, columns);
+    values.push_back(id);
+    co_return c.executeChanges(updateStatement(table, columns), values);
+}
+
+QCoro::Task<int> AppDatabase::deleteById(const TableBase& table, QString id)
+{
+    const auto alive = m_alive;
+    co_await nextTurn();
+    ensureAlive(alive);
+    SqliteConnection& c = open();
+    co_return c.executeChanges(deleteStatement(table), {id});
+}
+
+} // namespace korvane

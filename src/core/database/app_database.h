@@ -1,0 +1,148 @@
+#pragma once
+
+#include "database/body_tables.h"
+#include "database/exercise_tables.h"
+#include "database/gamification_tables.h"
+#include "database/lazy_connection.h"
+#include "database/migration.h"
+#include "database/nutrition_tables.h"
+#include "database/statements.h"
+#include "database/training_plan_tables.h"
+#include "database/user_tables.h"
+
+#include <QCoroTask>
+#include <array>
+#include <tuple>
+#include <memory>
+#include <vector>
+
+namespace korvane {
+
+// The console's one local database (schema version 9, 28 tables, 13 indexes).
+//
+// Queries and writes are QCoro tasks: co_await them (FutureProvider bodies, page handlers).
+// Each task first gives the event loop one turn, then runs synchronously on the event loop's
+// thread: it makes sure the file is open (the first statement of the run opens, creates or
+// upgrades it), runs its statement and completes with the result, or with the error. Results
+// thus always arrive asynchronously, and several statements issued in one frame share one
+// opening. The object must outlive the tasks it hands out; a task whose database is gone
+// fails with a StateError instead of touching it.
+class AppDatabase final : public DatabaseSchema {
+public:
+    explicit AppDatabase(std::shared_ptr<LazyConnection> connection);
+    ~AppDatabase() override;
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    static constexpr int kSchemaVersion = 9;
+    int schemaVersion() const override { return kSchemaVersion; }
+    const MigrationStrategy& migration() override;
+    // The 28 tables, then the 13 indexes, in creation order.
+    std::vector<const SchemaEntity*> allSchemaEntities() override;
+    const std::shared_ptr<LazyConnection>& connection() const { return m_connection; }
+
+    // ---- table descriptors, each made on first use and kept
+    UserProfilesTable& userProfiles() { return table<UserProfile>(); }
+    TrainerClientsTable& trainerClients() { return table<TrainerClient>(); }
+    ProgressPhotosTable& progressPhotos() { return table<ProgressPhoto>(); }
+    WeightEntriesTable& weightEntries() { return table<WeightEntry>(); }
+    BodyMeasurementsTable& bodyMeasurements() { return table<BodyMeasurement>(); }
+    GoalsTable& goals() { return table<Goal>(); }
+    AppSettingsTable& appSettings() { return table<AppSetting>(); }
+    ExercisesTable& exercises() { return table<Exercise>(); }
+    WorkoutTemplatesTable& workoutTemplates() { return table<WorkoutTemplate>(); }
+    WorkoutTemplateExercisesTable& workoutTemplateExercises() { return table<WorkoutTemplateExercise>(); }
+    WorkoutSessionsTable& workoutSessions() { return table<WorkoutSession>(); }
+    WorkoutSessionSetsTable& workoutSessionSets() { return table<WorkoutSessionSet>(); }
+    PersonalRecordsTable& personalRecords() { return table<PersonalRecord>(); }
+    FoodsTable& foods() { return table<Food>(); }
+    MealsTable& meals() { return table<Meal>(); }
+    MealEntriesTable& mealEntries() { return table<MealEntry>(); }
+    DailyNutritionSummaryTable& dailyNutritionSummary() { return table<DailyNutritionSummaryData>(); }
+    WaterEntriesTable& waterEntries() { return table<WaterEntry>(); }
+    ShoppingListItemsTable& shoppingListItems() { return table<ShoppingListItem>(); }
+    UserGamificationTable& userGamification() { return table<UserGamificationData>(); }
+    XpTransactionsTable& xpTransactions() { return table<XpTransaction>(); }
+    UserAchievementsTable& userAchievements() { return table<UserAchievement>(); }
+    TrainingPlansTable& trainingPlans() { return table<TrainingPlan>(); }
+    TrainingPlanDaysTable& trainingPlanDays() { return table<TrainingPlanDay>(); }
+    TrainingPlanExercisesTable& trainingPlanExercises() { return table<TrainingPlanExercise>(); }
+    TimeCapsulesTable& timeCapsules() { return table<TimeCapsule>(); }
+    RecoveryLogsTable& recoveryLogs() { return table<RecoveryLog>(); }
+    UserSurveysTable& userSurveys() { return table<UserSurvey>(); }
+
+    // ---- index definitions, each made on first use and kept
+    const Index& trainerClientsTrainerIdx() { return index(0); }
+    const Index& trainerClientsClientIdx() { return index(1); }
+    const Index& progressPhotosUserDateIdx() { return index(2); }
+    const Index& weightEntriesUserDateIdx() { return index(3); }
+    const Index& workoutSessionsUserStartIdx() { return index(4); }
+    const Index& workoutSetsSessionIdx() { return index(5); }
+    const Index& personalRecordsUserExerciseIdx() { return index(6); }
+    const Index& mealsUserDateIdx() { return index(7); }
+    const Index& mealEntriesMealIdx() { return index(8); }
+    const Index& dailyNutritionUserDateIdx() { return index(9); }
+    const Index& waterEntriesUserTimestampIdx() { return index(10); }
+    const Index& xpTransactionsUserCreatedIdx() { return index(11); }
+    const Index& recoveryLogsUserDateIdx() { return index(12); }
+
+    // ---- queries
+    // Every user, newest created_at first.
+    QCoro::Task<std::vector<UserProfile>> getAllUsers();
+    // Every exercise, by name.
+    QCoro::Task<std::vector<Exercise>> getAllExercises();
+    // The user's sessions, latest start first, at most 1000.
+    QCoro::Task<std::vector<WorkoutSession>> getWorkoutSessions(QString userId);
+    // The user's weight entries, latest date first, at most 100.
+    QCoro::Task<std::vector<WeightEntry>> getWeightEntries(QString userId);
+    // The number of the user's progress photos.
+    QCoro::Task<std::int64_t> getPhotoCount(QString userId);
+
+    // ---- write forms
+    // Integrity check, then INSERT of the companion's present columns; SQLite's row number.
+    template <DatabaseCompanion C>
+    QCoro::Task<std::int64_t> insert(const Table<typename CompanionSchema<C>::Row>& table, const C& companion)
+    {
+        return insertColumns(table, companionName<C>(), toColumns(companion));
+    }
+    // Integrity check without the inserting flag, then UPDATE … WHERE "id" = ?; the rows changed.
+    // A companion without present fields runs nothing and gives 0.
+    template <DatabaseCompanion C>
+    QCoro::Task<int> update(const Table<typename CompanionSchema<C>::Row>& table, QString id, const C& companion)
+    {
+        return updateColumns(table, std::move(id), companionName<C>(), toColumns(companion));
+    }
+    // DELETE … WHERE "id" = ?; the rows removed.
+    QCoro::Task<int> deleteById(const TableBase& table, QString id);
+
+    // Closes the file if it is open; every later statement fails.
+    void close();
+
+private:
+    template <class Row> static Table<Row>& ensureSlot(std::unique_ptr<Table<Row>>& slot)
+    {
+        if (!slot)
+            slot = std::make_unique<Table<Row>>();
+        return *slot;
+    }
+    template <class Row> Table<Row>& table() { return ensureSlot(std::get<std::unique_ptr<Table<Row>>>(m_tables)); }
+    const Index& index(int i);
+    QCoro::Task<std::int64_t> insertColumns(const TableBase& table, QString companion, ColumnMap columns);
+    QCoro::Task<int> updateColumns(const TableBase& table, QString id, QString companion, ColumnMap columns);
+    SqliteConnection& open();
+
+    template <class... Rows> using TableSlots = std::tuple<std::unique_ptr<Table<Rows>>...>;
+    std::shared_ptr<LazyConnection> m_connection;
+    // In creation order.
+    TableSlots<UserProfile, TrainerClient, ProgressPhoto, WeightEntry, BodyMeasurement, Goal, AppSetting, Exercise,
+               WorkoutTemplate, WorkoutTemplateExercise, WorkoutSession, WorkoutSessionSet, PersonalRecord, Food, Meal,
+               MealEntry, DailyNutritionSummaryData, WaterEntry, ShoppingListItem, UserGamificationData, XpTransaction,
+               UserAchievement, TrainingPlan, TrainingPlanDay, TrainingPlanExercise, TimeCapsule, RecoveryLog,
+               UserSurvey>
+        m_tables;
+    std::array<std::unique_ptr<Index>, 13> m_indexes;
+    std::unique_ptr<MigrationStrategy> m_migration;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace korvane

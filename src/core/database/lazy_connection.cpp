@@ -1,0 +1,139 @@
+#include "database/lazy_connection.h"
+
+#include "platform/debug_console.h"
+#include "platform/documents_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define KORVANE_HAVE_BACKTRACE 1
+#endif
+
+namespace korvane {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[Korvane DB] ");
+
+// The frames of the current call stack, one per line, for the opener's failure report.
+QString stackTrace()
+{
+#ifdef KORVANE_HAVE_BACKTRACE
+    void* frames[32];
+    const int n = backtrace(frames, 32);
+    char** symbols = backtrace_symbols(frames, n);
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << QStringLiteral("#%1 %2").arg(i).arg(symbols ? QString::fromLocal8Bit(symbols[i]) : QString());
+    free(symbols);
+    return lines.join(QLatin1Char('\n'));
+#else
+    return QString();
+#endif
+}
+
+std::shared_ptr<SqliteConnection> openDatabase(const std::function<QString()>& documentsFolderSource)
+{
+    try {
+        debugPrint(kPrefix + QStringLiteral("Getting documents directory..."));
+        const QString documents = documentsFolderSource();
+        if (documents.isEmpty())
+            throw Exception(QStringLiteral("The user's Documents folder is not known"));
+        debugPrint(kPrefix + QStringLiteral("Documents: ") + documents);
+        const QString path = QDir::toNativeSeparators(documents + QStringLiteral("/korvane/korvane.db"));
+        debugPrint(kPrefix + QStringLiteral("DB path: ") + path);
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            debugPrint(kPrefix + QStringLiteral("Creating directory..."));
+            if (!QDir().mkpath(folder))
+                throw Exception(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+            debugPrint(kPrefix + QStringLiteral("Directory created."));
+        }
+        debugPrint(kPrefix + QStringLiteral("Opening database..."));
+        auto connection = std::make_shared<SqliteConnection>(path);
+        debugPrint(kPrefix + QStringLiteral("Database opened successfully."));
+        return connection;
+    } catch (...) {
+        debugPrint(kPrefix + QStringLiteral("Error: ") + errorText(std::current_exception()));
+        debugPrint(kPrefix + QStringLiteral("Stack: ") + stackTrace());
+        throw;
+    }
+}
+
+} // namespace
+
+SqliteConnection& LazyConnection::ensureOpen(DatabaseSchema& schema)
+{
+    if (m_closed)
+        throw StateError(QStringLiteral("The database has been closed"));
+    switch (m_state) {
+    case OpenerState::NotRun:
+        m_state = OpenerState::Running;
+        try {
+            m_connection = m_opener();
+            if (m_observer)
+                m_connection->setStatementObserver(m_observer);
+            m_state = OpenerState::Succeeded;
+        } catch (...) {
+            m_openerFailure = std::current_exception();
+            m_state = OpenerState::Failed;
+            throw;
+        }
+        break;
+    case OpenerState::Running:
+        // Everything runs on one thread and the opener does not wait on the event loop, so
+        // only a re-entrant call from inside the opener gets here.
+        throw StateError(QStringLiteral("The database is being opened"));
+    case OpenerState::Failed:
+        std::rethrow_exception(m_openerFailure);
+    case OpenerState::Succeeded:
+        break;
+    }
+
+    SqliteConnection& c = *m_connection;
+    if (c.isClosed())
+        throw StateError(QStringLiteral("The database has been closed"));
+    if (c.protocolFailure())
+        std::rethrow_exception(c.protocolFailure());
+    if (c.isOpen())
+        return c;
+
+    c.openFile(); // a failure here is not remembered: the next statement tries again
+    try {
+        runVersionProtocol(c, schema);
+    } catch (...) {
+        c.rememberProtocolFailure(std::current_exception());
+        throw;
+    }
+    return c;
+}
+
+void LazyConnection::close()
+{
+    m_closed = true;
+    if (m_connection)
+        m_connection->close();
+}
+
+void LazyConnection::setStatementObserver(std::function<void(const QString&)> observer)
+{
+    m_observer = std::move(observer);
+    if (m_connection)
+        m_connection->setStatementObserver(m_observer);
+}
+
+std::shared_ptr<LazyConnection> _openConnection()
+{
+    return _openConnection([] { return documentsFolder(); });
+}
+
+std::shared_ptr<LazyConnection> _openConnection(std::function<QString()> documentsFolderSource)
+{
+    return std::make_shared<LazyConnection>(
+        [source = std::move(documentsFolderSource)] { return openDatabase(source); });
+}
+
+} // namespace korvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "database/sqlite_connection.h"
+#include "database/table.h"
+
+#include <functional>
+#include <vector>
+
+namespace korvane {
+
+// What the migration handlers may do with the file being opened.
+class Migrator {
+public:
+    Migrator(SqliteConnection& connection, const std::vector<const SchemaEntity*>& entities)
+        : m_connection(connection), m_entities(entities)
+    {
+    }
+    // Every entity's statement, in creation order.
+    void createAll();
+    void create(const SchemaEntity& entity) { execute(entity.createStatement()); }
+    void execute(const QString& sql) { m_connection.execute(sql); }
+    bool hasColumn(const QString& table, const QString& column) { return m_connection.hasColumn(table, column); }
+
+private:
+    SqliteConnection& m_connection;
+    const std::vector<const SchemaEntity*>& m_entities;
+};
+
+struct MigrationStrategy {
+    std::function<void(Migrator&)> onCreate;
+    std::function<void(Migrator&, int from, int to)> onUpgrade;
+    std::function<void(Migrator&)> beforeOpen;
+};
+
+// What a database object hands the connection so that it can bring a file to its version.
+class DatabaseSchema {
+public:
+    virtual ~DatabaseSchema() = default;
+    virtual int schemaVersion() const = 0;
+    virtual const MigrationStrategy& migration() = 0;
+    virtual std::vector<const SchemaEntity*> allSchemaEntities() = 0;
+};
+
+// Reads user_version; creates all (0) or upgrades (any other version but the current one);
+// runs beforeOpen; records the version when it changed. No transaction surrounds it: a failing
+// statement stops it with the earlier statements kept and user_version unchanged.
+void runVersionProtocol(SqliteConnection& connection, DatabaseSchema& schema);
+
+} // namespace korvane
