@@ -8,6 +8,20 @@
 namespace korvane {
 
 namespace {
+// A child that cannot grow sits at the top left, as in a padded box, instead of centred.
+Qt::Alignment contentAlignment(const QWidget* child)
+{
+    const QSizePolicy policy = child->sizePolicy();
+    Qt::Alignment a;
+    if (!(policy.horizontalPolicy() & QSizePolicy::GrowFlag) || child->maximumWidth() < QWIDGETSIZE_MAX)
+        a |= Qt::AlignLeft;
+    if (!(policy.verticalPolicy() & QSizePolicy::GrowFlag) || child->maximumHeight() < QWIDGETSIZE_MAX)
+        a |= Qt::AlignTop;
+    return a;
+}
+} // namespace
+
+namespace {
 QFont captionFont()
 {
     return Win98AdminTheme::font(12);
@@ -37,7 +51,7 @@ void Win98GroupBox::setChild(QWidget* child)
         delete m_child.data();
     m_child = child;
     if (child)
-        m_layout->insertWidget(0, child);
+        m_layout->insertWidget(0, child, 0, contentAlignment(child));
 }
 
 QRect Win98GroupBox::frameRect() const

@@ -8,6 +8,20 @@
 
 namespace korvane {
 
+namespace {
+// A child that cannot grow sits at the top left, as in a padded box, instead of centred.
+Qt::Alignment contentAlignment(const QWidget* child)
+{
+    const QSizePolicy policy = child->sizePolicy();
+    Qt::Alignment a;
+    if (!(policy.horizontalPolicy() & QSizePolicy::GrowFlag) || child->maximumWidth() < QWIDGETSIZE_MAX)
+        a |= Qt::AlignLeft;
+    if (!(policy.verticalPolicy() & QSizePolicy::GrowFlag) || child->maximumHeight() < QWIDGETSIZE_MAX)
+        a |= Qt::AlignTop;
+    return a;
+}
+} // namespace
+
 Win98Panel::Win98Panel(QWidget* child, const Win98PanelOptions& options, QWidget* parent)
     : QWidget(parent), m_sunken(options.sunken), m_color(options.color.value_or(QColor(Win98AdminTheme::white))),
       m_padding(options.padding.value_or(QMargins(defaultPadding, defaultPadding, defaultPadding, defaultPadding))),
@@ -44,7 +58,7 @@ void Win98Panel::setChild(QWidget* child)
         delete m_child.data();
     m_child = child;
     if (child)
-        m_layout->insertWidget(0, child);
+        m_layout->insertWidget(0, child, 0, contentAlignment(child));
 }
 
 void Win98Panel::paintEvent(QPaintEvent*)
