@@ -87,15 +87,15 @@ bool SingleInstance::listen()
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
     }
-    if (m_server->listen(m_serverName))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file is there: either a console listens on it or a crashed run left it behind.
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(500))
-        return false;
+    // Ask first: with restricted access Qt binds the socket elsewhere and moves it into place,
+    // which would silently take the name from a running console.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_serverName);
+        if (probe.waitForConnected(500))
+            return false;
+    }
+    // Nobody answers: whatever is left under the name belongs to a run that ended.
     QLocalServer::removeServer(m_serverName);
     return m_server->listen(m_serverName);
 }

@@ -1,0 +1,116 @@
+#include "platform/debug_console.h"
+#include "platform/single_instance.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    int serial = 0;
+    QString serverName() { return dir.filePath(QStringLiteral("console-%1.sock").arg(++serial)); }
+
+    // Runs the probe (a real second launch) while this process's event loop keeps serving.
+    int runProbe(const QStringList& args)
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(KORVANE_PROBE_PATH), args);
+        if (!probe.waitForStarted(5000))
+            return -1;
+        if (!waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10000))
+            return -2;
+        return probe.exitCode();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void secondLaunchHandsTheLinkOverAndExits()
+    {
+        const QString name = serverName();
+        SingleInstance running(name);
+        QVERIFY(running.start({QStringLiteral("korvane-admin")}));
+        QVERIFY(running.isListening());
+        QSignalSpy received(&running, &SingleInstance::deepLinkReceived);
+
+        const QString link = QStringLiteral("korvaneadmin://login-callback?code=3f1c2a9e-0000-4000-8000-00000000abcd");
+        QCOMPARE(runProbe({name, link}), 0);
+        QVERIFY(received.count() == 1 || received.wait(2000));
+        QCOMPARE(received.first().first().toUrl(), QUrl(link));
+    }
+
+    void launchWithoutARunningConsoleRunsItself()
+    {
+        const QString name = serverName();
+        QCOMPARE(runProbe({name, QStringLiteral("korvaneadmin://login-callback?code=abc")}), 3);
+        QCOMPARE(runProbe({name}), 3);
+    }
+
+    void aSecondListenerIsRefusedAndAStaleSocketIsReplaced()
+    {
+        const QString name = serverName();
+        {
+            SingleInstance first(name);
+            QVERIFY(first.listen());
+            SingleInstance second(name);
+            QVERIFY(!second.listen());
+        }
+        // A crashed run leaves its socket file behind.
+        QFile stale(name);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        SingleInstance next(name);
+        QVERIFY(next.listen());
+    }
+
+    void overlongOrSilentSendersAreDropped()
+    {
+        const QString name = serverName();
+        SingleInstance running(name);
+        QVERIFY(running.listen());
+        QSignalSpy received(&running, &SingleInstance::deepLinkReceived);
+        DebugConsoleCapture console;
+        QLocalSocket sender;
+        sender.connectToServer(name);
+        QVERIFY(sender.waitForConnected(2000));
+        sender.write(QByteArray(8192, 'k'));
+        QVERIFY(waitUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }, 3000));
+        QCOMPARE(received.count(), 0);
+        QVERIFY(console.contains(QStringLiteral("[Auth] Ignored an over-long message from another launch")));
+    }
+
+    void linkFromArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("none") << QStringList{"korvane-admin"} << "";
+        QTest::newRow("callback") << QStringList{"korvane-admin", "korvaneadmin://login-callback?code=x"}
+                                  << "korvaneadmin://login-callback?code=x";
+        QTest::newRow("after other arguments")
+            << QStringList{"korvane-admin", "--flag", "KorvaneAdmin://login-callback"}
+            << "KorvaneAdmin://login-callback";
+        QTest::newRow("program name only looks like one") << QStringList{"korvaneadmin://x"} << "";
+        QTest::newRow("other schemes") << QStringList{"korvane-admin", "https://example.com"} << "";
+    }
+    void linkFromArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, link);
+        const auto found = SingleInstance::deepLinkFromArguments(args);
+        QCOMPARE(found.has_value(), !link.isEmpty());
+        if (found)
+            QCOMPARE(found->toString(), QUrl(link).toString());
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "single_instance_test.moc"
