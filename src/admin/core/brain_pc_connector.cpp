@@ -119,6 +119,24 @@ QByteArray magicPacket(const QByteArray& mac)
     return packet;
 }
 
+// One signal for both ways a process run ends: it finished, or it never started. (QProcess's own
+// stateChanged is a private signal, which coroutine signal awaiters cannot take cleanly.)
+class ProcessEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit ProcessEnd(QProcess* process)
+    {
+        connect(process, &QProcess::finished, this, &ProcessEnd::ended);
+        connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                emit ended();
+        });
+    }
+
+signals:
+    void ended();
+};
+
 QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command)
 {
     const QStringList arguments{
@@ -137,10 +155,10 @@ QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command)
     process.setArguments(arguments);
     // Nothing is typed into the remote command: its input is empty.
     process.setStandardInputFile(QProcess::nullDevice());
+    ProcessEnd end(&process);
     process.start();
-    // stateChanged covers both ends: the client finished, or it never started.
-    while (process.state() != QProcess::NotRunning)
-        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.state() != QProcess::NotRunning)
+        co_await qCoro(&end, &ProcessEnd::ended);
     if (process.error() == QProcess::FailedToStart)
         throw ProcessException(QStringLiteral("Failed to start ssh: ") + process.errorString());
 
@@ -275,3 +293,5 @@ QString BrainPCConnector::_expandPath(const QString& path)
 }
 
 } // namespace korvane
+
+#include "brain_pc_connector.moc"
