@@ -1,6 +1,7 @@
 #include "features/admin_main_screen/admin_main_screen.h"
 
 #include "core/providers/admin_providers.h"
+#include "foundation/date_time.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/win98_admin_theme.h"
 #include "core/theme/win98_auth_button.h"
@@ -8,7 +9,6 @@
 #include "core/theme/win98_window.h"
 #include "page_registry.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -68,6 +68,14 @@ public:
     }
 
     bool selected() const { return m_selected; }
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        setTextColor(m_label, selected ? rgb(Win98AdminTheme::white) : rgb(Win98AdminTheme::black));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -169,14 +177,14 @@ void AdminMainScreen::build()
     const NavItem& item = adminNavItems[size_t(index)];
 
     m_pageWindow->setTitle(QStringLiteral("Korvane Admin v1.0 - ") + QString::fromUtf8(item.label));
-    m_statusBar->setItems({QStringLiteral("Ready"), QStringLiteral("Admin Mode"),
-                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    m_statusBar->setItems({QStringLiteral("Ready"), QStringLiteral("Admin Mode"), DateTime::now().toString().left(19)});
 
-    if (index != m_shownIndex || !m_navScroll) {
-        // Keep the list's scroll position across the sidebar rebuild.
-        const int scroll = m_navScroll ? m_navScroll->verticalScrollBar()->value() : 0;
+    if (!m_navScroll) {
         m_navWindow->setChild(_buildSidebar(adminNavItems, index));
-        m_navScroll->verticalScrollBar()->setValue(scroll);
+    } else if (index != m_shownIndex) {
+        // The rows stay (and with them the list's scroll position); only the highlight moves.
+        for (int i = 0; i < m_navRows.size(); ++i)
+            static_cast<NavRow*>(m_navRows[i])->setSelected(i == index);
     }
     if (index != m_shownIndex || !m_page) {
         // Only the selected page lives: the previous one and its view state go.
@@ -191,7 +199,10 @@ void AdminMainScreen::build()
 
 void AdminMainScreen::selectRow(int index)
 {
-    readNotifier(adminNavIndexProvider)->setState(index);
+    // Writing the same index again would rebuild (and refresh the clock) for nothing.
+    auto notifier = readNotifier(adminNavIndexProvider);
+    if (notifier->state() != index)
+        notifier->setState(index);
 }
 
 QWidget* AdminMainScreen::_buildSidebar(const std::array<NavItem, adminNavItemCount>& items, int selectedIndex)
