@@ -1,31 +1,34 @@
 #include "korvane_admin_app.h"
 
-#include "page_registry.h"
+#include "core/theme/win98_admin_theme.h"
+#include "features/admin_main_screen/admin_main_screen.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/widgets/auth_guard.h"
+
+#include <QApplication>
+#include <QLocale>
 
 namespace korvane {
 
 KorvaneAdminApp::KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent)
-    : QStackedWidget(parent), m_container(container)
+    : PageStack(parent), m_container(container)
 {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Win98AdminTheme::apply(*app);
+    // English (United States) is the only locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     setWindowTitle(QStringLiteral("Korvane Admin"));
     resize(1280, 800);
-    addWidget(createPage(0, m_container, this));
-}
 
-void KorvaneAdminApp::pushPage(QWidget* page)
-{
-    addWidget(page);
-    setCurrentWidget(page);
-}
-
-void KorvaneAdminApp::popPage()
-{
-    if (count() <= 1)
-        return;
-    QWidget* top = widget(count() - 1);
-    removeWidget(top);
-    top->deleteLater();
-    setCurrentIndex(count() - 1);
+    m_gate = new AuthGuard(
+        m_container,
+        [&c = m_container](QWidget* parent) -> QWidget* {
+            // LOGOUT signs out without waiting; the gate follows the sign-in state.
+            return new AdminMainScreen(
+                c, [&c] { c.readNotifier(authStateProvider)->signOut(); }, parent);
+        },
+        this);
+    pushPage(m_gate);
 }
 
 } // namespace korvane

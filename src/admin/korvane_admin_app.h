@@ -1,24 +1,25 @@
 #pragma once
 
+#include "core/navigation/page_stack.h"
 #include "state/provider_container.h"
-
-#include <QStackedWidget>
 
 namespace korvane {
 
-// The root view: the window titled "Korvane Admin". Its home is the sign-in gate; windows
-// pushed above it (sign-up, privacy policy) stack on top.
-class KorvaneAdminApp : public QStackedWidget {
+class AuthGuard;
+
+// The root view: the window titled "Korvane Admin" in the classic-desktop theme. Its home, the
+// lowest page, is the sign-in gate over the main window; windows pushed above it (sign-up,
+// privacy policy) stack on top and stay there when the gate switches.
+class KorvaneAdminApp : public PageStack {
     Q_OBJECT
 public:
     explicit KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    // Shows page above the current one; popPage() closes the top one.
-    void pushPage(QWidget* page);
-    void popPage();
+    AuthGuard* gate() const { return m_gate; }
 
 private:
     state::ProviderContainer& m_container;
+    AuthGuard* m_gate;
 };
 
 } // namespace korvane

@@ -26,8 +26,8 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent) 
     icon->setPixmap(materialPixmap(QStringLiteral("error_outline"), 48, QColor(Win98AdminTheme::errorRed)));
     icon->setFixedSize(48, 48);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = authLabel(QStringLiteral("Cannot connect to the sign-in service"), 18, 700,
-                              QColor(Win98AdminTheme::black), box);
+    auto* heading =
+        authLabel(QStringLiteral("Cannot start Korvane Admin"), 18, 700, QColor(Win98AdminTheme::black), box);
     heading->setAlignment(Qt::AlignCenter);
     col->addWidget(heading);
     m_message = authLabel(message, 14, 400, QColor(Win98AdminTheme::black), box);

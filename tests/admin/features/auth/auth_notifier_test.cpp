@@ -1,0 +1,284 @@
+// AuthNotifier and the form submissions against the auth emulator, through the real client.
+
+#include "auth_test_fixture.h"
+#include "features/auth/providers/login_form_provider.h"
+#include "features/auth/providers/signup_form_provider.h"
+
+#include <QTest>
+
+using namespace korvane;
+using namespace korvane::test;
+
+class AuthNotifierTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { UrlLauncher::setOpener({}); }
+
+    void creationReadsTheCurrentSession()
+    {
+        AuthFixture f;
+        f.startClient();
+        QCOMPARE(f.authState(), AuthState::unauthenticated()); // never initial once created
+
+        f.keepSessionFromEarlierRun();
+        f.startClient(); // a new run over the same store restores the session
+        const AuthState first = f.authState();
+        QVERIFY2(first.isAuthenticated(), qPrintable(first.toString()));
+        QCOMPARE(first.user()->email, kAdminEmail);
+    }
+
+    void emailSignInOutcomes_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected"); // empty: authenticated
+        QTest::newRow("right password") << kAdminPassword << QString();
+        // The service's own wording, unchanged.
+        QTest::newRow("wrong password") << QStringLiteral("wrong-password")
+                                        << QStringLiteral("Invalid login credentials");
+    }
+    void emailSignInOutcomes()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        AuthFixture f;
+        f.startClient();
+        auto auth = f.auth();
+        auto task = auth->signInWithEmail(kAdminEmail, password);
+        QCOMPARE(f.authState(), AuthState::loading());
+        QCoro::waitFor(std::move(task));
+        if (expected.isEmpty()) {
+            QVERIFY(f.authState().isAuthenticated());
+            QCOMPARE(f.authState().user()->email, kAdminEmail);
+            // The client's own sign-in event arrives too and agrees.
+            drainEvents();
+            QVERIFY(f.authState().isAuthenticated());
+        } else {
+            QCOMPARE(f.authState(), AuthState::error(expected));
+        }
+    }
+
+    void networkFailureIsUnexpected()
+    {
+        AuthFixture f;
+        f.startClient();
+        f.emulator.dropNextConnections(5);
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, kAdminPassword));
+        const AuthState s = f.authState();
+        QVERIFY2(s.isError(), qPrintable(s.toString()));
+        QVERIFY2(s.errorMessage()->startsWith(QStringLiteral("An unexpected error occurred: Exception: ")),
+                 qPrintable(*s.errorMessage()));
+    }
+
+    void signUpWithAndWithoutSession_data()
+    {
+        QTest::addColumn<bool>("confirmationPending");
+        QTest::newRow("session") << false;
+        QTest::newRow("e-mail confirmation pending") << true;
+    }
+    void signUpWithAndWithoutSession()
+    {
+        QFETCH(bool, confirmationPending);
+        AuthFixture f;
+        f.emulator.setRequireEmailConfirmation(confirmationPending);
+        f.startClient();
+        QCoro::waitFor(f.auth()->signUpWithEmail(QStringLiteral("new@korvane.app"), QStringLiteral("Secret123"),
+                                                 QStringLiteral("Nowy Admin")));
+        const AuthState s = f.authState();
+        QVERIFY2(s.isAuthenticated(), qPrintable(s.toString()));
+        QCOMPARE(s.user()->fullName, QStringLiteral("Nowy Admin"));
+        QCOMPARE(f.client->currentSession().has_value(), !confirmationPending);
+        // The metadata went out with the single key full_name.
+        const auto requests = f.emulator.requests();
+        const auto signup = std::find_if(requests.begin(), requests.end(),
+                                         [](const auto& r) { return r.path == QLatin1String("/signup"); });
+        QVERIFY(signup != requests.end());
+        QVERIFY(Json::parse(signup->body.toStdString())["data"] == Json({{"full_name", "Nowy Admin"}}));
+
+        // A repeat is refused with the service's message.
+        QCoro::waitFor(f.auth()->signUpWithEmail(QStringLiteral("new@korvane.app"), QStringLiteral("Secret123"),
+                                                 QStringLiteral("Nowy Admin")));
+        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("User already registered")));
+    }
+
+    void googleBrowserNotOpened()
+    {
+        AuthFixture f;
+        f.startClient();
+        UrlLauncher::setOpener([](const QUrl&) { return false; });
+        QCoro::waitFor(f.auth()->signInWithGoogle());
+        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("Google sign-in was cancelled")));
+    }
+
+    void googleStaysLoadingUntilTheDeepLink()
+    {
+        AuthFixture f;
+        f.startClient();
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QCoro::waitFor(f.auth()->signInWithGoogle());
+        QCOMPARE(f.authState(), AuthState::loading());
+        QVERIFY(opened.query().contains(QStringLiteral("provider=google")));
+
+        const QUrl link = AuthFixture::followAuthorize(opened);
+        QVERIFY2(link.toString().startsWith(QStringLiteral("korvaneadmin://login-callback?code=")),
+                 qPrintable(link.toString()));
+        drainEvents();
+        QCOMPARE(f.authState(), AuthState::loading());
+        QVERIFY(f.client->handleDeepLink(link));
+        QVERIFY(waitUntil([&] { return f.authState().isAuthenticated(); }));
+        QCOMPARE(f.authState().user()->email, QStringLiteral("google.admin@example.com"));
+    }
+
+    // A refused code exchange ends the wait with the service's message instead of a spinner for good.
+    void googleRefusedExchangeEndsTheWait()
+    {
+        AuthFixture f;
+        f.startClient();
+        UrlLauncher::setOpener([](const QUrl&) { return true; });
+        QCoro::waitFor(f.auth()->signInWithGoogle());
+        QVERIFY(f.client->handleDeepLink(QUrl(QStringLiteral("korvaneadmin://login-callback?code=forged"))));
+        QVERIFY(waitUntil([&] { return f.authState().isError(); }));
+        QVERIFY(!f.authState().errorMessage()->isEmpty());
+    }
+
+    void announcedChangesDecideByTheSession()
+    {
+        AuthFixture f;
+        f.startClient();
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, kAdminPassword));
+        QVERIFY(f.authState().isAuthenticated());
+        // Whatever the state, a sign-out announced by the client makes it unauthenticated.
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, QStringLiteral("bad-password")));
+        QVERIFY(f.authState().isError());
+        QCoro::waitFor(f.client->signOut());
+        QVERIFY(waitUntil([&] { return f.authState().isUnauthenticated(); }));
+        // And a sign-in announced by the client (not through the notifier) makes it authenticated.
+        QCoro::waitFor(f.client->signInWithPassword(kAdminEmail, kAdminPassword));
+        QVERIFY(waitUntil([&] { return f.authState().isAuthenticated(); }));
+    }
+
+    void refreshRefusedSignsOut()
+    {
+        AuthFixture f;
+        f.emulator.setAccessTokenLifetime(1);
+        f.startClient();
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, kAdminPassword));
+        QVERIFY(f.authState().isAuthenticated());
+        // The service forgets every session: the client's own refresh is refused.
+        f.emulator.answerNextWith(
+            400,
+            R"({"code":400,"error_code":"refresh_token_not_found","msg":"Invalid Refresh Token: Refresh Token Not Found"})",
+            5);
+        QVERIFY(waitUntil([&] { return f.authState().isUnauthenticated(); }, 10000));
+    }
+
+    void signOutGoesThroughLoading()
+    {
+        AuthFixture f;
+        f.keepSessionFromEarlierRun();
+        f.startClient();
+        QVERIFY(f.authState().isAuthenticated());
+        auto task = f.auth()->signOut();
+        QCOMPARE(f.authState(), AuthState::loading());
+        QCoro::waitFor(std::move(task));
+        drainEvents();
+        QCOMPARE(f.authState(), AuthState::unauthenticated());
+        QVERIFY(!f.store->contains(f.client->storageKey()) || f.store->value(f.client->storageKey()).isEmpty());
+    }
+
+    void stateTextFormsAndEquality()
+    {
+        AuthUser u;
+        u.id = QStringLiteral("42");
+        u.email = kAdminEmail;
+        QCOMPARE(AuthState::initial().toString(), QStringLiteral("AuthState.initial()"));
+        QCOMPARE(AuthState::loading().toString(), QStringLiteral("AuthState.loading()"));
+        QCOMPARE(AuthState::unauthenticated().toString(), QStringLiteral("AuthState.unauthenticated()"));
+        QCOMPARE(AuthState::error(QStringLiteral("x")).toString(), QStringLiteral("AuthState.error(message: x)"));
+        QCOMPARE(AuthState::authenticated(u).toString(),
+                 QStringLiteral("AuthState.authenticated(user: ") + u.toString() + QStringLiteral(")"));
+        QCOMPARE(AuthState::authenticated(u), AuthState::authenticated(u));
+        QCOMPARE(qHash(AuthState::authenticated(u)), qHash(AuthState::authenticated(u)));
+        AuthUser other = u;
+        other.id = QStringLiteral("43");
+        QVERIFY(!(AuthState::authenticated(u) == AuthState::authenticated(other)));
+        QVERIFY(!(AuthState::error(QStringLiteral("a")) == AuthState::error(QStringLiteral("b"))));
+        QVERIFY(!(AuthState::initial() == AuthState::loading()));
+    }
+
+    // ---- form submissions
+
+    void loginSubmitCopiesTheServiceMessage()
+    {
+        AuthFixture f;
+        f.startClient();
+        auto sub = f.container->subscribe(loginFormProvider, [] {});
+        auto form = f.container->readNotifier(loginFormProvider);
+        form->setEmail(kAdminEmail);
+        form->setPassword(QStringLiteral("wrong-password"));
+        auto task = form->submit();
+        QVERIFY(form->state().isSubmitting);
+        QCOMPARE(form->state().generalError, std::nullopt);
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(form->state().isSubmitting, false);
+        QCOMPARE(form->state().generalError, std::optional<QString>(QStringLiteral("Invalid login credentials")));
+
+        // A new submission clears the message first, and success leaves none.
+        form->setPassword(kAdminPassword);
+        auto again = form->submit();
+        QCOMPARE(form->state().generalError, std::nullopt);
+        QCoro::waitFor(std::move(again));
+        QCOMPARE(form->state().isSubmitting, false);
+        QCOMPARE(form->state().generalError, std::nullopt);
+        QVERIFY(f.authState().isAuthenticated());
+    }
+
+    void signupSubmitCopiesTheServiceMessage()
+    {
+        AuthFixture f;
+        f.startClient();
+        auto sub = f.container->subscribe(signupFormProvider, [] {});
+        auto form = f.container->readNotifier(signupFormProvider);
+        form->setFullName(QStringLiteral("Ada Admin"));
+        form->setEmail(kAdminEmail); // already registered
+        form->setPassword(QStringLiteral("Secret123"));
+        form->setConfirmPassword(QStringLiteral("Secret123"));
+        form->togglePrivacyAcceptance();
+        QCoro::waitFor(form->submit());
+        QCOMPARE(form->state().isSubmitting, false);
+        QCOMPARE(form->state().generalError, std::optional<QString>(QStringLiteral("User already registered")));
+    }
+
+    // The gate drops the sign-in window while the sign-in runs: the orphaned submission ends quietly.
+    void submissionOutlivesItsForm()
+    {
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(100);
+        std::weak_ptr<LoginFormNotifier> weak;
+        QCoro::Task<> task = [&] {
+            auto sub = f.container->subscribe(loginFormProvider, [] {});
+            auto form = f.container->readNotifier(loginFormProvider);
+            weak = form;
+            form->setEmail(kAdminEmail);
+            form->setPassword(QStringLiteral("wrong-password"));
+            return form->submit();
+        }();
+        // Its window is gone: the provider disposes the form.
+        QVERIFY(waitUntil([&] { return !f.container->exists(loginFormProvider); }));
+        QVERIFY(!weak.expired()); // kept by the running submission only
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("Invalid login credentials")));
+        QVERIFY(weak.expired());
+        // The next window starts from the start values.
+        auto sub = f.container->subscribe(loginFormProvider, [] {});
+        QCOMPARE(f.container->read(loginFormProvider), LoginFormState{});
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthNotifierTest)
+#include "auth_notifier_test.moc"

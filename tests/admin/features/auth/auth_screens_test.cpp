@@ -1,0 +1,432 @@
+// The root view, the sign-in gate and the sign-in, sign-up and privacy-policy windows, driven
+// through their widgets against the auth emulator.
+
+#include "auth_test_fixture.h"
+#include "core/theme/google_sign_in_button.h"
+#include "core/theme/progress_spinner.h"
+#include "core/theme/themed_button.h"
+#include "core/theme/win98_auth_button.h"
+#include "core/theme/win98_checkbox.h"
+#include "core/theme/win98_text_field.h"
+#include "features/admin_main_screen/admin_main_screen.h"
+#include "features/auth/providers/login_form_provider.h"
+#include "features/auth/providers/signup_form_provider.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/screens/privacy_policy_screen.h"
+#include "features/auth/screens/signup_screen.h"
+#include "features/auth/widgets/auth_guard.h"
+#include "features/auth/widgets/auth_window_parts.h"
+#include "features/auth/widgets/startup_error_screen.h"
+#include "korvane_admin_app.h"
+#include "support/screenshot.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+// The root view of one run, shown at the console's size.
+struct Root {
+    explicit Root(AuthFixture& f) : app(*f.container)
+    {
+        app.resize(1024, 768);
+        app.show();
+    }
+    QWidget* gateView() const { return app.gate()->currentView(); }
+    template <class W> W* gateViewAs() const { return qobject_cast<W*>(gateView()); }
+    QWidget* top() const { return app.currentWidget(); }
+    template <class W> W* topAs() const { return qobject_cast<W*>(top()); }
+    KorvaneAdminApp app;
+};
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void type(Win98TextField* field, const QString& text)
+{
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+QPoint globalPos(QWidget* w)
+{
+    return w->mapToGlobal(QPoint(0, 0));
+}
+
+} // namespace
+
+class AuthScreensTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { UrlLauncher::setOpener({}); }
+
+    void firstFrameFollowsTheKeptSession_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept session") << true;
+        QTest::newRow("no kept session") << false;
+    }
+    void firstFrameFollowsTheKeptSession()
+    {
+        QFETCH(bool, kept);
+        AuthFixture f;
+        if (kept)
+            f.keepSessionFromEarlierRun();
+        f.startClient();
+        Root root(f);
+        // Decided while the gate was first built, before any event ran.
+        QVERIFY(root.top() == root.app.gate());
+        if (kept) {
+            QVERIFY(root.gateViewAs<AdminMainScreen>());
+        } else {
+            QVERIFY(root.gateViewAs<LoginScreen>());
+        }
+        const int builds = root.app.gate()->buildCount();
+        // The client's own initial-session event changes nothing on screen.
+        drainEvents(20);
+        QCOMPARE(root.app.gate()->findChildren<LoginScreen*>().size(), kept ? 0 : 1);
+        QCOMPARE(root.app.gate()->findChildren<AuthLoadingScreen*>().size(), 0);
+        QVERIFY(root.app.gate()->buildCount() >= builds);
+        QCOMPARE(root.app.windowTitle(), QStringLiteral("Korvane Admin"));
+    }
+
+    void loginEnabledOnlyWhileValid()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        QVERIFY(login);
+        Win98AuthButton* button = login->loginButton();
+        QVERIFY(!button->isActive());
+        click(button); // grey and inert
+        drainEvents();
+        QCOMPARE(f.emulator.requestCount(QStringLiteral("/token")), 0);
+
+        type(login->emailField(), QStringLiteral("admin@korvane"));
+        type(login->passwordField(), QStringLiteral("12345678"));
+        drainEvents();
+        QCOMPARE(login->emailField()->errorText(), std::optional<QString>(QStringLiteral("Invalid email format")));
+        QVERIFY(!button->isActive());
+        type(login->emailField(), QStringLiteral(".app"));
+        QVERIFY(waitUntil([&] { return button->isActive(); }));
+        QCOMPARE(login->emailField()->errorText(), std::nullopt);
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Backspace);
+        QVERIFY(waitUntil([&] { return !button->isActive(); }));
+        QCOMPARE(login->passwordField()->errorText(),
+                 std::optional<QString>(QStringLiteral("Password must be at least 8 characters")));
+    }
+
+    // Outside the gate nothing replaces the window, so the button's own look shows.
+    void loginShowsSpinnerWhileSubmitting()
+    {
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(300);
+        LoginScreen login(*f.container);
+        login.resize(800, 700);
+        login.show();
+        type(login.emailField(), kAdminEmail);
+        type(login.passwordField(), QStringLiteral("wrong-password"));
+        QVERIFY(waitUntil([&] { return login.loginButton()->isActive(); }));
+        click(login.loginButton());
+        QVERIFY(waitUntil([&] { return login.loginButton()->isLoading(); }));
+        QVERIFY(login.loginButton()->spinner()->isVisible());
+        QVERIFY(!login.loginButton()->isActive());
+        click(login.loginButton()); // ignored while submitting
+        QVERIFY(waitUntil([&] { return !login.loginButton()->isLoading(); }));
+        QCOMPARE(f.emulator.requestCount(QStringLiteral("/token")), 1);
+        QVERIFY(login.messageBox()->isVisible());
+        QCOMPARE(login.messageText()->text(), QStringLiteral("Invalid login credentials"));
+        // Google stays available throughout.
+        QVERIFY(login.googleButton()->isActive());
+    }
+
+    void wrongPasswordLeavesTheErrorView()
+    {
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(150);
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        type(login->emailField(), kAdminEmail);
+        type(login->passwordField(), QStringLiteral("wrong-password"));
+        QVERIFY(waitUntil([&] { return login->loginButton()->isActive(); }));
+        click(login->loginButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
+        auto* error = root.gateViewAs<AuthErrorScreen>();
+        QCOMPARE(error->message(), QStringLiteral("Invalid login credentials"));
+        // "Retry" does nothing: the error view stays.
+        click(error->retryButton());
+        drainEvents(10);
+        QVERIFY(root.gateView() == error);
+        // The client's completed sign-in (here: a direct one) leaves it.
+        QCoro::waitFor(f.client->signInWithPassword(kAdminEmail, kAdminPassword));
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+    }
+
+    void rightPasswordOpensTheMainWindowAndLogoutReturns()
+    {
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(100);
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        type(login->emailField(), kAdminEmail);
+        type(login->passwordField(), kAdminPassword);
+        QVERIFY(waitUntil([&] { return login->loginButton()->isActive(); }));
+        click(login->loginButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+        // The sign-in form went with its window.
+        QVERIFY(waitUntil([&] { return !f.container->exists(loginFormProvider); }));
+
+        // The client drops the session at once, so the waiting view may pass within one turn of the
+        // event loop; the states the gate follows show it.
+        QStringList seen;
+        auto sub = f.container->listen(authStateProvider,
+                                       [&](const AuthState&, const AuthState& next) { seen << next.toString(); });
+        auto* main = root.gateViewAs<AdminMainScreen>();
+        click(main->logoutButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
+        QVERIFY(waitUntil([&] { return f.emulator.requestCount(QStringLiteral("/logout")) == 1; }));
+        drainEvents(10);
+        QCOMPARE(seen.value(0), AuthState::loading().toString());
+        QCOMPARE(seen.last(), AuthState::unauthenticated().toString());
+        QVERIFY(!f.client->currentSession());
+        // A fresh form.
+        QCOMPARE(root.gateViewAs<LoginScreen>()->emailField()->text(), QString());
+    }
+
+    void passwordVisibilityToggles()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        QLineEdit* edit = login->passwordField()->lineEdit();
+        QToolButton* eye = login->passwordVisibilityButton();
+        type(login->passwordField(), QStringLiteral("hunter22"));
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility_off"));
+        click(eye);
+        QVERIFY(waitUntil([&] { return edit->echoMode() == QLineEdit::Normal; }));
+        QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility"));
+        QCOMPARE(edit->text(), QStringLiteral("hunter22"));
+        click(eye);
+        QVERIFY(waitUntil([&] { return edit->echoMode() != QLineEdit::Normal; }));
+        QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility_off"));
+    }
+
+    void titleBarButtonsChangeNothing()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        type(login->emailField(), kAdminEmail);
+        drainEvents();
+        const LoginFormState before = f.container->read(loginFormProvider);
+        const auto buttons = login->titleBar()->buttons();
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(buttons[0]->character(), QStringLiteral("_"));
+        QCOMPARE(buttons[1]->character(), QStringLiteral("\u25A1"));
+        QCOMPARE(buttons[2]->character(), QStringLiteral("X"));
+        for (auto* b : buttons)
+            click(b);
+        drainEvents(10);
+        QVERIFY(root.app.isVisible());
+        QCOMPARE(root.app.count(), 1);
+        QVERIFY(root.gateView() == login);
+        QCOMPARE(f.container->read(loginFormProvider), before);
+        QCOMPARE(f.authState(), AuthState::unauthenticated());
+    }
+
+    void signUpAndBackKeepsTheSignInFields_data()
+    {
+        QTest::addColumn<bool>("viaTitleBar");
+        QTest::newRow("Login link") << false;
+        QTest::newRow("X") << true;
+    }
+    void signUpAndBackKeepsTheSignInFields()
+    {
+        QFETCH(bool, viaTitleBar);
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        type(login->emailField(), QStringLiteral("typed@korvane.app"));
+        type(login->passwordField(), QStringLiteral("typed-secret"));
+        login->signUpLink()->click();
+        auto* signup = root.topAs<SignupScreen>();
+        QVERIFY(signup);
+        QCOMPARE(root.app.count(), 2);
+        QCOMPARE(signup->titleBar()->title(), QStringLiteral("KORVANE ADMIN - SIGN UP"));
+        type(signup->fullNameField(), QStringLiteral("Someone"));
+        drainEvents();
+        QVERIFY(f.container->exists(signupFormProvider));
+        if (viaTitleBar)
+            click(signup->titleBar()->buttons().value(0));
+        else
+            signup->loginLink()->click();
+        QVERIFY(root.top() == root.app.gate());
+        QVERIFY(root.gateView() == login);
+        QCOMPARE(login->emailField()->text(), QStringLiteral("typed@korvane.app"));
+        QCOMPARE(login->passwordField()->text(), QStringLiteral("typed-secret"));
+        // The sign-up form is discarded with its window; the next one starts empty.
+        QVERIFY(waitUntil([&] {
+            flushDeletes();
+            return !f.container->exists(signupFormProvider);
+        }));
+        login->signUpLink()->click();
+        QCOMPARE(root.topAs<SignupScreen>()->fullNameField()->text(), QString());
+    }
+
+    void signUpSuccessLeavesTheWindowAboveTheMainWindow()
+    {
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(150);
+        Root root(f);
+        root.gateViewAs<LoginScreen>()->signUpLink()->click();
+        auto* signup = root.topAs<SignupScreen>();
+        QVERIFY(signup);
+        Win98AuthButton* submit = signup->signUpButton();
+        type(signup->fullNameField(), QStringLiteral("Nowy Admin"));
+        type(signup->emailField(), QStringLiteral("nowy@korvane.app"));
+        type(signup->passwordField(), QStringLiteral("Secret123"));
+        type(signup->confirmPasswordField(), QStringLiteral("Secret123"));
+        drainEvents();
+        QVERIFY(!submit->isActive()); // privacy not yet accepted
+        QCOMPARE(signup->privacyBox()->labelWidget()->palette().color(QPalette::WindowText), QColor(0xFF000080));
+        click(signup->privacyBox());
+        QVERIFY(waitUntil([&] { return submit->isActive(); }));
+        QVERIFY(signup->privacyBox()->value());
+        QCOMPARE(signup->privacyBox()->labelWidget()->palette().color(QPalette::WindowText), QColor(0xFF000000));
+
+        click(submit);
+        QVERIFY(waitUntil([&] { return submit->isLoading(); }));
+        QVERIFY(root.top() == signup);
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+        QVERIFY(waitUntil([&] { return !submit->isLoading(); }));
+        // Still the sign-up window on top, without a message.
+        QVERIFY(root.top() == signup);
+        QVERIFY(!signup->messageBox()->isVisible());
+        click(signup->titleBar()->buttons().value(0));
+        QVERIFY(root.top() == root.app.gate());
+        QVERIFY(root.gateViewAs<AdminMainScreen>()->isVisible());
+    }
+
+    void refusedSignUpShowsTheMessageAboveTheErrorView()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        root.gateViewAs<LoginScreen>()->signUpLink()->click();
+        auto* signup = root.topAs<SignupScreen>();
+        type(signup->fullNameField(), QStringLiteral("Ada Admin"));
+        type(signup->emailField(), kAdminEmail);
+        type(signup->passwordField(), QStringLiteral("Secret123"));
+        type(signup->confirmPasswordField(), QStringLiteral("Secret123"));
+        click(signup->privacyBox());
+        QVERIFY(waitUntil([&] { return signup->signUpButton()->isActive(); }));
+        click(signup->signUpButton());
+        QVERIFY(waitUntil([&] { return signup->messageBox()->isVisible(); }));
+        QCOMPARE(signup->messageText()->text(), QStringLiteral("User already registered"));
+        QVERIFY(root.top() == signup);
+        QVERIFY(root.gateViewAs<AuthErrorScreen>());
+        QCOMPARE(root.gateViewAs<AuthErrorScreen>()->message(), QStringLiteral("User already registered"));
+        saveScreenshot(&root.app, QStringLiteral("auth_signup_refused"));
+    }
+
+    void privacyPolicyScrollsWithCloseInPlace_data()
+    {
+        QTest::addColumn<bool>("viaTitleBar");
+        QTest::newRow("CLOSE") << false;
+        QTest::newRow("X") << true;
+    }
+    void privacyPolicyScrollsWithCloseInPlace()
+    {
+        QFETCH(bool, viaTitleBar);
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        type(login->emailField(), QStringLiteral("typed@korvane.app"));
+        login->privacyNotice()->click();
+        auto* policy = root.topAs<PrivacyPolicyScreen>();
+        QVERIFY(policy);
+        drainEvents();
+        QScrollBar* bar = policy->body()->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the policy is taller than its box");
+        QWidget* content = policy->body()->widget();
+        const QPoint closeAt = globalPos(policy->closeButton());
+        const QPoint titleAt = globalPos(policy->titleBar());
+        const QPoint contentAt = globalPos(content);
+        bar->setValue(bar->maximum());
+        drainEvents();
+        QVERIFY(globalPos(content).y() < contentAt.y());
+        QCOMPARE(globalPos(policy->closeButton()), closeAt);
+        QCOMPARE(globalPos(policy->titleBar()), titleAt);
+        QVERIFY(policy->closeButton()->isVisible());
+        saveScreenshot(&root.app, QStringLiteral("auth_privacy_policy_scrolled"));
+
+        if (viaTitleBar)
+            click(policy->titleBar()->buttons().value(0));
+        else
+            click(policy->closeButton());
+        QVERIFY(root.top() == root.app.gate());
+        QCOMPARE(login->emailField()->text(), QStringLiteral("typed@korvane.app"));
+    }
+
+    void screenshots()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        saveScreenshot(&root.app, QStringLiteral("auth_login"));
+        type(login->emailField(), QStringLiteral("admin@korvane"));
+        type(login->passwordField(), QStringLiteral("short"));
+        drainEvents();
+        saveScreenshot(&root.app, QStringLiteral("auth_login_invalid"));
+
+        login->signUpLink()->click();
+        drainEvents();
+        saveScreenshot(&root.app, QStringLiteral("auth_signup"));
+        auto* signup = root.topAs<SignupScreen>();
+        type(signup->passwordField(), QStringLiteral("abcdefgh"));
+        click(signup->privacyBox());
+        drainEvents();
+        saveScreenshot(&root.app, QStringLiteral("auth_signup_typed"));
+        signup->loginLink()->click();
+
+        login->privacyNotice()->click();
+        drainEvents();
+        saveScreenshot(&root.app, QStringLiteral("auth_privacy_policy"));
+
+        AuthLoadingScreen loading;
+        loading.resize(1024, 768);
+        loading.show();
+        QTest::qWait(400); // let the arc grow
+        saveScreenshot(&loading, QStringLiteral("auth_waiting"));
+        AuthErrorScreen error(QStringLiteral("Invalid login credentials"));
+        error.resize(1024, 768);
+        saveScreenshot(&error, QStringLiteral("auth_error"));
+        StartupErrorScreen startup(QStringLiteral("Invalid argument(s): backendUrl is empty"));
+        startup.resize(800, 500);
+        saveScreenshot(&startup, QStringLiteral("auth_startup_error"));
+    }
+};
+
+QTEST_MAIN(AuthScreensTest)
+#include "auth_screens_test.moc"
