@@ -1,5 +1,6 @@
 #include "core/theme/win98_admin_theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QProxyStyle>
@@ -198,6 +199,20 @@ public:
         }
     }
 
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_HeaderSection) {
+            // Table headings: flat silver cells divided by 1-pixel grey lines.
+            const QRect r = option->rect;
+            painter->fillRect(r, QColor(Win98AdminTheme::silver));
+            painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), QColor(Win98AdminTheme::grey));
+            painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor(Win98AdminTheme::grey));
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
@@ -217,6 +232,16 @@ public:
             return;
         }
         case PE_FrameLineEdit:
+            return;
+        case PE_Frame:
+        case PE_FrameWindow:
+            // Data tables: a 1-pixel black border round the table.
+            if (qobject_cast<const QAbstractItemView*>(widget)) {
+                painter->setPen(QColor(Win98AdminTheme::black));
+                painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+                return;
+            }
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         case PE_IndicatorCheckBox: {
             const QRect r = option->rect;

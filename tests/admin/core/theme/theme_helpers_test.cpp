@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace korvane;
@@ -30,6 +32,7 @@ private slots:
     void iconPixmapIsDrawnInTheColour();
     void themeFontFallsBackToNotoSans();
     void scrollBarsAreSixteenPixelsWithTheThemeColours();
+    void tablesHaveABlackBorderAndSilverHeadings();
     void snackBarColours_data();
     void snackBarColours();
     void snackBarReplacesAndExpires();
@@ -118,6 +121,26 @@ void ThemeHelpersTest::scrollBarsAreSixteenPixelsWithTheThemeColours()
     bar.setValue(100);
     KORVANE_COMPARE_PIXEL(render(&bar), 8, 197, Win98AdminTheme::silver);
     KORVANE_COMPARE_PIXEL(render(&bar), 8, 2, Win98AdminTheme::scrollBarTrack);
+}
+
+void ThemeHelpersTest::tablesHaveABlackBorderAndSilverHeadings()
+{
+    QTableWidget table(3, 2);
+    table.setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name")});
+    table.verticalHeader()->hide();
+    table.resize(300, 200);
+    table.show();
+    QApplication::processEvents();
+    const QImage img = render(&table);
+    KORVANE_COMPARE_PIXEL(img, 0, 100, Win98AdminTheme::black);
+    KORVANE_COMPARE_PIXEL(img, 150, 0, Win98AdminTheme::black);
+    KORVANE_COMPARE_PIXEL(img, 299, 100, Win98AdminTheme::black);
+    const QHeaderView* header = table.horizontalHeader();
+    const QPoint inHeading = header->mapTo(&table, QPoint(header->sectionSize(0) / 2, 2));
+    KORVANE_COMPARE_PIXEL(img, inHeading.x() + 30, inHeading.y(), Win98AdminTheme::silver);
+    const QRect lastCell = table.visualRect(table.model()->index(2, 1));
+    const QPoint inRow = table.viewport()->mapTo(&table, lastCell.center());
+    KORVANE_COMPARE_PIXEL(img, inRow.x(), inRow.y(), Win98AdminTheme::white);
 }
 
 void ThemeHelpersTest::snackBarColours_data()
