@@ -1,9 +1,12 @@
 #include "page_registry.h"
 
 #include "features/analytics/analytics_screen.h"
+#include "features/audit_logs/audit_logs_screen.h"
 #include "features/brain_tasks/brain_tasks_screen.h"
 #include "features/engine/engine_screen.h"
+#include "features/feature_flags/feature_flags_screen.h"
 #include "features/notifications/notifications_screen.h"
+#include "features/quick_actions/quick_actions_screen.h"
 #include "features/subscriptions/subscriptions_screen.h"
 
 #include <QLabel>
@@ -40,6 +43,12 @@ QWidget* createPage(int index, state::ProviderContainer& container, QWidget* par
         return new NotificationsScreen(container, parent);
     case 6:
         return new SubscriptionsScreen(container, parent);
+    case 1:
+        return new QuickActionsScreen(container, parent);
+    case 5:
+        return new FeatureFlagsScreen(container, parent);
+    case 9:
+        return new AuditLogsScreen(container, parent);
     default:
         return placeholder(QString::fromLatin1(names[index < 0 || index > 12 ? 0 : index]), parent);
     }
