@@ -163,8 +163,17 @@ int SqliteConnection::executeChanges(const QString& sql, const std::vector<SqlVa
 
 bool SqliteConnection::hasColumn(const QString& table, const QString& column)
 {
-    SqliteStatement st(*this, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?;"), {table, column});
-    return st.step();
+    if (!m_db)
+        throw StateError(QStringLiteral("The database is not open"));
+    // Asks the schema directly: no statement runs.
+    const int rc = sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (message.startsWith(QStringLiteral("no such table column")))
+        return false;
+    throwLastError(QStringLiteral("(column look-up)"));
 }
 
 void SqliteConnection::throwLastError(const QString& sql) const

@@ -82,7 +82,7 @@ public:
         return rows;
     }
 
-    // True when table has a column of that name (PRAGMA table_info).
+    // True when table has a column of that name.
     bool hasColumn(const QString& table, const QString& column);
 
     sqlite3* handle() const { return m_db; }

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "database/app_database.h"
 #include "engine/native_engine.h"
 #include "state/providers.h"
 
 #include <memory>
 
 namespace korvane {
+
+// The body used where nothing overrides databaseProvider: a database over _openConnection()
+// that is closed when the provider is disposed.
+std::shared_ptr<AppDatabase> makeDefaultDatabase(state::Ref& ref);
+
+// The one local database. Start-up overrides it in the root scope with the object it built, so
+// in the running console the body above never runs and the database is never closed.
+inline const state::Provider<std::shared_ptr<AppDatabase>> databaseProvider{"databaseProvider", makeDefaultDatabase};
 
 // The process-wide engine. Every invalidation recomputes it and tells all watchers, also when
 // the engine object stays the same (its initialised state may have changed); after

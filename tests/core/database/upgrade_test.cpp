@@ -1,0 +1,307 @@
+// Opening files of every earlier version (built here from the schemas the upgrade steps imply,
+// with rows in them) and of a later one; a failing step stopping the protocol.
+
+#include "db_test_support.h"
+
+using namespace korvane;
+using korvane::test::await;
+using korvane::test::failureOf;
+using korvane::test::RawDb;
+using korvane::test::TempDatabase;
+
+namespace {
+
+const char* kNow = "DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
+
+QString withNow(const char* sql)
+{
+    return QString::fromUtf8(sql).replace(QStringLiteral("NOW"), QString::fromUtf8(kNow));
+}
+
+// user_profiles as a file of that version created it: before version 5 the three level columns
+// had no default; the version-8 columns were added at the end by ALTER TABLE.
+QString userProfilesOf(int version, bool withOnboarding)
+{
+    const bool v5 = version >= 5;
+    QString s = QStringLiteral("CREATE TABLE \"user_profiles\" (\"id\" TEXT NOT NULL, \"email\" TEXT NULL, "
+                               "\"full_name\" TEXT NULL, \"age\" INTEGER NULL, \"gender\" TEXT NULL, \"height_cm\" "
+                               "REAL NULL, \"weight_kg\" REAL NULL, ");
+    s += v5 ? QStringLiteral("\"goal\" TEXT NOT NULL DEFAULT 'maintain', \"activity_level\" TEXT NOT NULL DEFAULT "
+                             "'moderate', \"fitness_level\" TEXT NOT NULL DEFAULT 'beginner', ")
+            : QStringLiteral("\"goal\" TEXT NULL, \"activity_level\" TEXT NULL, \"fitness_level\" TEXT NULL, ");
+    s += QStringLiteral("\"preferred_language\" TEXT NOT NULL DEFAULT 'en', \"theme\" TEXT NOT NULL DEFAULT 'dark', "
+                        "\"calorie_goal\" INTEGER NULL, \"protein_goal_g\" INTEGER NULL, \"carbs_goal_g\" INTEGER "
+                        "NULL, \"fat_goal_g\" INTEGER NULL, \"created_at\" INTEGER NOT NULL NOW, \"updated_at\" "
+                        "INTEGER NOT NULL NOW");
+    if (withOnboarding)
+        s += QStringLiteral(", \"onboarding_complete\" INTEGER NOT NULL DEFAULT 0 CHECK (\"onboarding_complete\" IN "
+                            "(0, 1))");
+    s += QStringLiteral(", PRIMARY KEY (\"id\"));");
+    return s.replace(QStringLiteral("NOW"), QString::fromUtf8(kNow));
+}
+
+// Builds a file of the given version (1 to 8) with one user, template, weight entry and, from
+// version 3 on, a shopping-list item, holding NULL where older versions allowed it.
+void buildOldFile(const QString& path, int version, bool withOnboarding)
+{
+    AppDatabase current(_openConnection([] { return QString(); }));
+    RawDb raw(path);
+    auto create = [&](const TableBase& t) { raw.exec(t.createStatement()); };
+    raw.exec("BEGIN");
+    raw.exec(userProfilesOf(version, withOnboarding));
+    create(current.progressPhotos());
+    create(current.weightEntries());
+    create(current.bodyMeasurements());
+    create(current.goals());
+    create(current.appSettings());
+    create(current.exercises());
+    if (version >= 5)
+        create(current.workoutTemplates());
+    else
+        raw.exec(withNow("CREATE TABLE \"workout_templates\" (\"id\" TEXT NOT NULL, \"user_id\" TEXT NOT NULL "
+                         "REFERENCES user_profiles (id), \"name\" TEXT NOT NULL, \"description\" TEXT NULL, "
+                         "\"workout_type\" TEXT NOT NULL DEFAULT 'strength', \"estimated_minutes\" INTEGER NULL, "
+                         "\"is_public\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_public\" IN (0, 1)), \"created_at\" "
+                         "INTEGER NOT NULL NOW, \"updated_at\" INTEGER NOT NULL NOW, PRIMARY KEY (\"id\"));"));
+    create(current.workoutTemplateExercises());
+    create(current.workoutSessions());
+    create(current.workoutSessionSets());
+    create(current.personalRecords());
+    if (version >= 2) {
+        create(current.foods());
+        create(current.meals());
+        create(current.mealEntries());
+        create(current.dailyNutritionSummary());
+    }
+    if (version >= 3) {
+        create(current.waterEntries());
+        if (version >= 5)
+            create(current.shoppingListItems());
+        else
+            raw.exec(withNow(
+                "CREATE TABLE \"shopping_list_items\" (\"id\" TEXT NOT NULL, \"user_id\" TEXT NOT NULL REFERENCES "
+                "user_profiles (id), \"name\" TEXT NOT NULL, \"category\" TEXT NOT NULL DEFAULT 'other', \"quantity\" "
+                "REAL NULL, \"unit\" TEXT NULL, \"is_bought\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_bought\" IN (0, "
+                "1)), \"notes\" TEXT NULL, \"linked_meal_id\" TEXT NULL, \"created_at\" INTEGER NOT NULL NOW, "
+                "\"updated_at\" INTEGER NOT NULL NOW, PRIMARY KEY (\"id\"));"));
+        create(current.userGamification());
+        create(current.xpTransactions());
+        create(current.userAchievements());
+    }
+    if (version >= 4) {
+        create(current.trainingPlans());
+        create(current.trainingPlanDays());
+        create(current.trainingPlanExercises());
+    }
+    if (version >= 5)
+        for (const char* idx :
+             {"progress_photos_user_date_idx ON progress_photos (user_id, date)",
+              "weight_entries_user_date_idx ON weight_entries (user_id, date)",
+              "workout_sessions_user_start_idx ON workout_sessions (user_id, start_time)",
+              "workout_sets_session_idx ON workout_session_sets (session_id)",
+              "personal_records_user_exercise_idx ON personal_records (user_id, exercise_id)",
+              "meals_user_date_idx ON meals (user_id, date)", "meal_entries_meal_idx ON meal_entries (meal_id)",
+              "daily_nutrition_user_date_idx ON daily_nutrition_summary (user_id, date)",
+              "water_entries_user_timestamp_idx ON water_entries (user_id, timestamp)",
+              "xp_transactions_user_created_idx ON xp_transactions (user_id, created_at)"})
+            raw.exec(QStringLiteral("CREATE INDEX ") + idx);
+    if (version >= 6)
+        create(current.timeCapsules());
+    if (version >= 7) {
+        create(current.recoveryLogs());
+        raw.exec("CREATE INDEX recovery_logs_user_date_idx ON recovery_logs (user_id, date)");
+    }
+    if (version >= 8) {
+        raw.exec("ALTER TABLE user_profiles ADD COLUMN account_type TEXT NOT NULL DEFAULT 'solo'");
+        raw.exec("ALTER TABLE user_profiles ADD COLUMN subscription_tier TEXT NOT NULL DEFAULT 'basic'");
+        raw.exec("ALTER TABLE user_profiles ADD COLUMN trainer_id TEXT");
+        raw.exec("ALTER TABLE user_profiles ADD COLUMN subscription_expires_at INTEGER");
+        create(current.trainerClients());
+        raw.exec("CREATE INDEX trainer_clients_trainer_idx ON trainer_clients (trainer_id)");
+        raw.exec("CREATE INDEX trainer_clients_client_idx ON trainer_clients (client_id)");
+    }
+
+    raw.exec(version >= 5 ? QStringLiteral("INSERT INTO user_profiles (id, email, full_name, age, created_at, "
+                                           "updated_at) VALUES ('u1', 'old@b.c', 'Old', 40, 1600000000, 1600000000)")
+                          : QStringLiteral("INSERT INTO user_profiles (id, email, full_name, age, goal, created_at, "
+                                           "updated_at) VALUES ('u1', 'old@b.c', 'Old', 40, NULL, 1600000000, "
+                                           "1600000000)"));
+    raw.exec("INSERT INTO workout_templates (id, user_id, name) VALUES ('t1', 'u1', 'Push')");
+    raw.exec("INSERT INTO weight_entries (id, user_id, weight_kg, date, created_at) VALUES ('w1', 'u1', 82.5, "
+             "1600000000, 1600000000)");
+    if (version >= 3 && version < 5)
+        raw.exec("INSERT INTO shopping_list_items (id, user_id, name, notes) VALUES ('s1', 'u1', 'Oats', NULL)");
+    else if (version >= 5)
+        raw.exec("INSERT INTO shopping_list_items (id, user_id, name) VALUES ('s1', 'u1', 'Oats')");
+    raw.exec("COMMIT");
+    raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QStringList namesOf(RawDb& raw, const char* type)
+{
+    return raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' AND sql IS NOT NULL ORDER BY "
+                                     "name")
+                          .arg(QLatin1String(type)));
+}
+
+QStringList expectedNames(const char* type)
+{
+    AppDatabase db(_openConnection([] { return QString(); }));
+    QStringList names;
+    for (const SchemaEntity* e : db.allSchemaEntities()) {
+        const bool isTable = dynamic_cast<const TableBase*>(e) != nullptr;
+        if (isTable == (QByteArray(type) == "table"))
+            names << e->entityName();
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class UpgradeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void olderFilesReachTheCurrentVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("withOnboarding");
+        for (int v = 1; v <= 8; ++v) {
+            QTest::addRow("version %d", v) << v << true;
+            QTest::addRow("version %d without onboarding_complete", v) << v << false;
+        }
+    }
+    void olderFilesReachTheCurrentVersion()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, withOnboarding);
+        TempDatabase t;
+        buildOldFile(t.dbPath(), version, withOnboarding);
+
+        const auto users = await(t.db->getAllUsers());
+        QCOMPARE(users.size(), std::size_t(1));
+        const UserProfile& u = users[0];
+        QCOMPARE(u.id, "u1");
+        QCOMPARE(u.email, std::optional<QString>("old@b.c"));
+        QCOMPARE(u.age, std::optional<std::int64_t>(40));
+        QCOMPARE(u.goal, "maintain");
+        QCOMPARE(u.activityLevel, "moderate");
+        QCOMPARE(u.fitnessLevel, "beginner");
+        QCOMPARE(u.accountType, "solo");
+        QCOMPARE(u.subscriptionTier, "basic");
+        QCOMPARE(u.onboardingComplete, false);
+        QCOMPARE(u.createdAt.millisecondsSinceEpoch(), std::int64_t(1600000000000));
+        const auto weights = await(t.db->getWeightEntries("u1"));
+        QCOMPARE(weights.size(), std::size_t(1));
+        QCOMPARE(weights[0].weightKg, 82.5);
+
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 9);
+        QCOMPARE(namesOf(raw, "table"), expectedNames("table"));
+        QCOMPARE(namesOf(raw, "index"), expectedNames("index"));
+        QCOMPARE(raw.scalar("SELECT description || '|' || estimated_minutes FROM workout_templates"), "|30");
+        if (version >= 3)
+            QCOMPARE(raw.scalar("SELECT notes FROM shopping_list_items"), "");
+
+        // Columns that ALTER TABLE added stand last; the reader found them by name.
+        const QStringList columns = raw.column("SELECT name FROM pragma_table_info('user_profiles')");
+        QCOMPARE(columns.size(), 23);
+        const QStringList altered{"account_type", "subscription_tier", "trainer_id", "subscription_expires_at"};
+        const int at = columns.indexOf("account_type");
+        QCOMPARE(columns.mid(at, 4), altered);
+        QCOMPARE(at, withOnboarding ? 19 : 18);
+
+        // The upgraded file takes new rows with the defaults. (Files created before version 5 keep
+        // their level columns without defaults, so a row inserted there without them holds NULL.)
+        if (version >= 5) {
+            await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2")));
+            QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(2));
+        }
+    }
+
+    void upgradeRunsOnlyTheStepsAboveTheVersion()
+    {
+        TempDatabase t;
+        buildOldFile(t.dbPath(), 8, true);
+        await(t.db->getAllUsers());
+        const QStringList expected{"PRAGMA user_version;", t.db->userSurveys().createStatement(),
+                                   "PRAGMA foreign_keys = ON", "PRAGMA user_version = 9;",
+                                   R"(SELECT * FROM "user_profiles" ORDER BY "created_at" DESC;)"};
+        QCOMPARE(t.statements(), expected);
+    }
+
+    void laterVersionIsOpenedUnchanged()
+    {
+        TempDatabase t;
+        {
+            RawDb raw(t.dbPath());
+            AppDatabase current(_openConnection([] { return QString(); }));
+            for (const SchemaEntity* e : current.allSchemaEntities())
+                raw.exec(e->createStatement());
+            raw.exec("CREATE TABLE future_things (id TEXT PRIMARY KEY)");
+            raw.exec("INSERT INTO user_profiles (id) VALUES ('u1')");
+            raw.exec("PRAGMA user_version = 12");
+        }
+        const QString schemaBefore = RawDb(t.dbPath()).column("SELECT sql FROM sqlite_master").join('\n');
+
+        QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(1));
+        QCOMPARE(t.statements().mid(0, 3),
+                 QStringList({"PRAGMA user_version;", "PRAGMA foreign_keys = ON", "PRAGMA user_version = 9;"}));
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 9);
+        QCOMPARE(raw.column("SELECT sql FROM sqlite_master").join('\n'), schemaBefore);
+    }
+
+    // A version-6 file whose first version-7 column is already there (an upgrade that stopped
+    // half-way): the step fails, what ran before stays, and the run remembers the failure.
+    void failingStepStopsTheProtocol()
+    {
+        TempDatabase t;
+        buildOldFile(t.dbPath(), 6, true);
+        RawDb(t.dbPath()).exec("ALTER TABLE user_profiles ADD COLUMN account_type TEXT NOT NULL DEFAULT 'solo'");
+
+        const auto first = failureOf(t.db->getAllUsers());
+        QVERIFY(first);
+        const QString text = errorText(first);
+        QVERIFY2(text.contains("duplicate column name: account_type"), qPrintable(text));
+        {
+            RawDb raw(t.dbPath());
+            QCOMPARE(raw.userVersion(), 6);
+            QVERIFY(namesOf(raw, "table").contains("recovery_logs")); // step 6 kept
+            QVERIFY(namesOf(raw, "index").contains("recovery_logs_user_date_idx"));
+            QVERIFY(!namesOf(raw, "table").contains("trainer_clients")); // later statements never ran
+        }
+
+        const int ran = t.statements().size();
+        for (int i = 0; i < 2; ++i) {
+            const auto again = failureOf(t.db->getPhotoCount("u1"));
+            QCOMPARE(errorText(again), text);
+        }
+        QCOMPARE(t.statements().size(), ran);
+    }
+
+    // Version 0 with one of the indexes already there: create all stops at that index.
+    void createAllStopsAtAnExistingIndex()
+    {
+        TempDatabase t;
+        {
+            RawDb raw(t.dbPath());
+            AppDatabase current(_openConnection([] { return QString(); }));
+            raw.exec(current.userProfiles().createStatement());
+            raw.exec(current.weightEntries().createStatement());
+            raw.exec(current.weightEntriesUserDateIdx().createStatement());
+        }
+        const auto e = failureOf(t.db->getAllUsers());
+        QVERIFY(errorText(e).contains("index weight_entries_user_date_idx already exists"));
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 0);
+        QCOMPARE(namesOf(raw, "table").size(), 28); // every table was created before the indexes
+        QVERIFY(namesOf(raw, "index").contains("progress_photos_user_date_idx"));
+        QVERIFY(!namesOf(raw, "index").contains("workout_sessions_user_start_idx"));
+        QCOMPARE(errorText(failureOf(t.db->getAllExercises())), errorText(e));
+    }
+};
+
+QTEST_GUILESS_MAIN(UpgradeTest)
+#include "upgrade_test.moc"
