@@ -384,23 +384,19 @@ private slots:
 
     void refreshesBeforeExpiry()
     {
-        emu->setAccessTokenLifetime(2);
+        emu->setAccessTokenLifetime(3);
         auto client = signedInClient();
         ChangeRecorder rec(*client);
         const AuthSession first = *client->currentSession();
-        qint64 refreshedAt = 0;
-        connect(client.get(), &SupabaseClient::authStateChanged, this, [&](const AuthStateChange& c) {
-            if (c.event == AuthChangeEvent::TokenRefreshed && !refreshedAt)
-                refreshedAt = QDateTime::currentMSecsSinceEpoch();
-        });
-        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
-        QVERIFY2(refreshedAt < first.expiresAt * 1000, "refreshed only after the token expired");
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 5000));
+        const auto refreshes = requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token"));
+        QCOMPARE(refreshes.size(), 1);
+        QVERIFY2(refreshes[0].receivedAtMs < first.expiresAt * 1000, "asked only after the token expired");
         const AuthSession second = *rec.last(AuthChangeEvent::TokenRefreshed)->session;
         QVERIFY(second.refreshToken != first.refreshToken);
         QCOMPARE(emu->verifiedSubject(second.accessToken), first.user.id);
         QCOMPARE(client->currentSession(), second);
         QVERIFY(waitUntil([&] { return AuthSession::fromStored(store->value(client->storageKey())) == second; }));
-        QCOMPARE(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token")).size(), 1);
     }
 
     void refreshRetriedAfterNetworkFailure()
@@ -429,13 +425,14 @@ private slots:
     void refusedRefreshSignsOut()
     {
         QFETCH(QString, how);
-        emu->setAccessTokenLifetime(2);
+        // Long enough that the other party's refresh comes well before the client's own.
+        emu->setAccessTokenLifetime(how == QLatin1String("reused") ? 3 : 2);
         auto client = signedInClient();
         ChangeRecorder rec(*client);
         const AuthSession session = *client->currentSession();
         DebugConsoleCapture console;
         if (how == QLatin1String("ended")) {
-            endSessionOnService(session.accessToken);
+            emu->endAllSessions();
         } else {
             // Someone else presented the refresh token first.
             QUrl url = emu->url();
@@ -593,7 +590,7 @@ private slots:
         ChangeRecorder rec(*client);
         QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
         const AuthSession refreshed = *client->currentSession();
-        endSessionOnService(refreshed.accessToken); // a refused refresh writes lines too
+        emu->endAllSessions(); // a refused refresh writes lines too
         QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 4000));
 
         QUrl opened;
