@@ -119,7 +119,11 @@ class TempDatabase {
     QStringList m_statements;
 
 public:
-    TempDatabase() : m_documents(m_dir.path() + QStringLiteral("/Documents"))
+    // base: the folder to make the temporary folder in; the system's temporary folder when empty.
+    explicit TempDatabase(const QString& base = {})
+        : m_dir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/korvane-db-XXXXXX")
+                               : base + QStringLiteral("/korvane-db-XXXXXX")),
+          m_documents(m_dir.path() + QStringLiteral("/Documents"))
     {
         QDir().mkpath(m_documents);
         const QString docs = m_documents;
