@@ -233,24 +233,31 @@ void BrainApiService::connect()
     try {
         auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
         m_channel = channel;
-        QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, channel](const QString& message) {
-            if (channel == m_channel)
+        const quint64 generation = ++m_channelGeneration;
+        auto current = [this, generation] { return generation == m_channelGeneration && m_channel; };
+        QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, current](const QString& message) {
+            if (current())
                 _handleWebSocketMessage(message);
         });
-        QObject::connect(channel, &QWebSocket::binaryMessageReceived, this, [this, channel](const QByteArray& message) {
-            if (channel == m_channel)
+        QObject::connect(channel, &QWebSocket::binaryMessageReceived, this, [this, current](const QByteArray& message) {
+            if (current())
                 _handleWebSocketBinaryMessage(message);
         });
         // Qt 6.4 names the signal error(); errorOccurred comes with 6.5.
         QObject::connect(channel, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                         [this, channel](QAbstractSocket::SocketError) {
-                             if (channel == m_channel)
+                         [this, current, channel](QAbstractSocket::SocketError) {
+                             if (current())
                                  _handleWebSocketError(channel->errorString());
                          });
-        QObject::connect(channel, &QWebSocket::disconnected, this, [this, channel] {
-            if (channel == m_channel)
-                _handleWebSocketDone();
-        });
+        // The end of the stream comes after any error of the same failure: Qt reports a refused
+        // connection as disconnected first, then the error.
+        QObject::connect(
+            channel, &QWebSocket::disconnected, this,
+            [this, current] {
+                if (current())
+                    _handleWebSocketDone();
+            },
+            Qt::QueuedConnection);
         const QUrl url(m_wsUrl);
         if (!url.isValid())
             throw FormatException(QStringLiteral("Invalid WebSocket address: ") + m_wsUrl);

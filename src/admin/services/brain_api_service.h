@@ -122,6 +122,7 @@ private:
     QString m_baseUrl;
     QString m_wsUrl;
     QWebSocket* m_channel = nullptr;
+    quint64 m_channelGeneration = 0; // handlers of replaced channels fall silent
     QTimer* m_reconnectTimer = nullptr;
     bool m_isDisposed = false;
     BrainConnectionState m_connectionState = BrainConnectionState::disconnected;
