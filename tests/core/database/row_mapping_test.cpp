@@ -9,6 +9,7 @@
 using namespace korvane;
 
 Q_DECLARE_METATYPE(ColumnKind)
+Q_DECLARE_METATYPE(ColumnMap)
 
 namespace {
 
@@ -327,8 +328,6 @@ private slots:
         }
     }
 };
-
-Q_DECLARE_METATYPE(ColumnMap)
 
 QTEST_GUILESS_MAIN(RowMappingTest)
 #include "row_mapping_test.moc"
