@@ -1,4 +1,5 @@
 #include "admin/features/side_effect_guard.h"
+#include "providers/app_providers.h"
 #include "core/theme/win98_admin_theme.h"
 #include "core/theme/win98_button.h"
 #include "features/audit_logs/audit_logs_provider.h"
@@ -168,6 +169,7 @@ private slots:
             QTest::mouseClick(b, Qt::LeftButton); // "Export Logs" does nothing
         test::drainEvents();
         QCOMPARE(c.read(auditLogsProvider).size(), 10);
+        QVERIFY(!c.exists(databaseProvider));
         QCOMPARE(guard.connections(), 0);
         QCOMPARE(guard.writtenFiles(), QStringList());
     }

@@ -1,4 +1,5 @@
 #include "admin/features/side_effect_guard.h"
+#include "providers/app_providers.h"
 #include "core/theme/win98_admin_theme.h"
 #include "core/theme/win98_button.h"
 #include "features/audit_logs/audit_logs_provider.h"
@@ -190,6 +191,7 @@ private slots:
         press(button(&page, "Enable All"));
         press(button(&page, "Disable All"));
         QCOMPARE(c.read(auditLogsProvider), logBefore);
+        QVERIFY(!c.exists(databaseProvider));
         QCOMPARE(guard.connections(), 0);
         QCOMPARE(guard.writtenFiles(), QStringList());
     }

@@ -1,4 +1,5 @@
 #include "admin/features/side_effect_guard.h"
+#include "providers/app_providers.h"
 #include "core/theme/confirm_dialog.h"
 #include "core/theme/snack_bar.h"
 #include "core/theme/themed_button.h"
@@ -312,6 +313,7 @@ private slots:
         for (const char* b : {"Search", "Reset Password", "Refund", "Ban User"})
             press(&page, b);
         QCOMPARE(page.historyTable()->rowCount(), 4);
+        QVERIFY(!c.exists(databaseProvider));
         QCOMPARE(guard.connections(), 0);
         QCOMPARE(guard.writtenFiles(), QStringList());
     }
