@@ -207,6 +207,32 @@ private slots:
         QCOMPARE(root.gateViewAs<LoginScreen>()->emailField()->text(), QString());
     }
 
+    void googleSignInThroughTheBrowser()
+    {
+        AuthFixture f;
+        f.startClient();
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        Root root(f);
+        click(root.gateViewAs<LoginScreen>()->googleButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
+        QVERIFY(opened.isValid());
+        // The browser comes back through the deep link.
+        QVERIFY(f.client->handleDeepLink(AuthFixture::followAuthorize(opened)));
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+
+        // A browser that cannot be opened gives the error view.
+        QCoro::waitFor(f.client->signOut());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
+        UrlLauncher::setOpener([](const QUrl&) { return false; });
+        click(root.gateViewAs<LoginScreen>()->googleButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
+        QCOMPARE(root.gateViewAs<AuthErrorScreen>()->message(), QStringLiteral("Google sign-in was cancelled"));
+    }
+
     void passwordVisibilityToggles()
     {
         AuthFixture f;

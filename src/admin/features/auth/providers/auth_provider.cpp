@@ -17,9 +17,12 @@ AuthNotifier::AuthNotifier(SupabaseClient* client)
     // Every announced change decides the state by its session alone; the kind of event is not looked at.
     QObject::connect(m_client, &SupabaseClient::authStateChanged, m_context.get(),
                      [this](const AuthStateChange& change) { _set(_fromSession(change.session)); });
-    // A browser sign-in whose code exchange failed would otherwise leave the waiting view up for good.
-    QObject::connect(m_client, &SupabaseClient::authStateChangeError, m_context.get(),
-                     [this](const QString& message) { _set(AuthState::error(message)); });
+    // A browser sign-in whose code exchange failed would otherwise leave the waiting view up for
+    // good; only that wait is ended, a settled state is left alone.
+    QObject::connect(m_client, &SupabaseClient::authStateChangeError, m_context.get(), [this](const QString& message) {
+        if (state().isLoading())
+            _set(AuthState::error(message));
+    });
     _checkSession();
 }
 
