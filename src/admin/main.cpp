@@ -1,20 +1,91 @@
 #include "korvane_admin_app.h"
 #include "startup_probe.h"
 
+#include "backend/supabase_client.h"
+#include "core/theme/win98_admin_theme.h"
+#include "engine/native_engine.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/widgets/startup_error_screen.h"
+#include "foundation/errors.h"
+#include "platform/debug_console.h"
+#include "platform/settings.h"
+#include "platform/single_instance.h"
+#include "providers/app_providers.h"
 #include "state/provider_container.h"
 
 #include <QApplication>
+#include <QCoroTask>
+
+namespace {
+
+// QCoro::waitFor never returns when the awaited task throws; hand the failure back instead.
+// The failure's text, or none.
+QCoro::Task<std::optional<QString>> initializeBackend(korvane::SupabaseClient& client)
+{
+    try {
+        co_await client.initialize();
+    } catch (...) {
+        co_return korvane::errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+// Start-up step 4: any failure is reported on the debug console and the console runs without
+// the engine (the engine page can retry).
+QCoro::Task<> initializeEngine()
+{
+    try {
+        co_await korvane::NativeEngine::instance()->initialize();
+    } catch (...) {
+        korvane::debugPrint(QStringLiteral("Engine init failed: ") + korvane::errorText(std::current_exception()));
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // 1. Bind the toolkit to the platform.
+    using namespace korvane;
+
+    // 1. Bind the toolkit to the platform. Nothing touches the platform before this.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane Admin"));
 
+    // One console per user: a launch that carries the sign-in deep link hands it to the running
+    // console and ends.
+    SingleInstance instance;
+    if (!instance.start(QCoreApplication::arguments()))
+        return 0;
+    SingleInstance::registerUrlScheme(QCoreApplication::applicationFilePath());
+
+    // 2. The hosted backend's client: restores a kept session before start-up goes on.
+    const Settings settings = Settings::fromEnvironment();
+    SupabaseClient client(SupabaseClientOptions{settings.backendUrl, settings.backendAnonKey});
+    if (const std::optional<QString> failure = QCoro::waitFor(initializeBackend(client))) {
+        // Start-up goes no further; say what is wrong instead of showing the gate.
+        debugPrint(QStringLiteral("Backend init failed: ") + *failure);
+        Win98AdminTheme::apply(app);
+        StartupErrorScreen error(*failure);
+        error.resize(800, 500);
+        error.show();
+        return app.exec();
+    }
+    QObject::connect(&instance, &SingleInstance::deepLinkReceived, &client,
+                     [&client](const QUrl& link) { client.handleDeepLink(link); });
+    if (const auto link = SingleInstance::deepLinkFromArguments(QCoreApplication::arguments()))
+        client.handleDeepLink(*link);
+
+    // 3. The local database over a lazy connection: no file is touched before its first statement.
+    const auto database = std::make_shared<AppDatabase>(_openConnection());
+
+    // 4. The native engine.
+    QCoro::waitFor(initializeEngine());
+
     // 5. The root view inside the root provider scope.
-    korvane::state::ProviderContainer container;
-    korvane::KorvaneAdminApp root(container);
-    korvane::installStartupProbe(&root);
+    state::ProviderContainer container(
+        {supabaseClientProvider.overrideWithValue(&client), databaseProvider.overrideWithValue(database)});
+    KorvaneAdminApp root(container);
+    installStartupProbe(&root);
     root.show();
     return app.exec();
 }
