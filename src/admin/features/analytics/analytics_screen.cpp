@@ -6,6 +6,8 @@
 #include "core/theme/win98_page_header.h"
 #include "core/theme/win98_panel.h"
 #include "core/widgets/page_widgets.h"
+#include "core/widgets/pill_label.h"
+#include "core/widgets/share_bar.h"
 #include "features/analytics/simple_chart.h"
 
 #include <QLabel>
@@ -25,28 +27,6 @@ constexpr QRgb materialGreen = 0xFF4CAF50;
 constexpr QRgb materialGrey = 0xFF9E9E9E;
 constexpr QRgb materialBlue = 0xFF2196F3;
 constexpr QRgb materialGrey700 = 0xFF616161;
-
-// A white track with a coloured bar from the left covering fraction of the width.
-class FractionBar : public QWidget {
-public:
-    FractionBar(double fraction, const QColor& colour) : m_fraction(fraction), m_colour(colour)
-    {
-        setFixedHeight(16);
-        setObjectName(QStringLiteral("usageBar"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.fillRect(QRectF(0, 0, width() * m_fraction, height()), m_colour);
-    }
-
-private:
-    double m_fraction;
-    QColor m_colour;
-};
 
 // A filled shape in one colour: a square or a dot.
 class Swatch : public QWidget {
@@ -71,34 +51,6 @@ private:
     bool m_round;
 };
 
-// The event type as a tag: coloured text on the same colour at 20 %.
-class Tag : public QLabel {
-public:
-    Tag(const QString& text, const QColor& colour) : QLabel(text), m_colour(colour)
-    {
-        setFont(Win98AdminTheme::font(10, 700));
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, colour);
-        setPalette(pal);
-        setContentsMargins(6, 1, 6, 1);
-        setObjectName(QStringLiteral("eventTag"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QPainter p(this);
-        QColor ground = m_colour;
-        ground.setAlphaF(0.2);
-        p.fillRect(rect(), ground);
-        p.end();
-        QLabel::paintEvent(e);
-    }
-
-private:
-    QColor m_colour;
-};
-
 QWidget* row(std::initializer_list<std::pair<QWidget*, int>> parts, int spacing = 8)
 {
     auto* w = new QWidget;
@@ -119,6 +71,18 @@ QWidget* column(const QList<QWidget*>& parts, int spacing = 8)
     for (QWidget* p : parts)
         l->addWidget(p);
     return w;
+}
+
+// The event type as a tag: coloured text on the same colour at 20 %.
+QWidget* eventTag(const QString& type, const QColor& colour)
+{
+    PillLabelStyle style;
+    style.foreground = colour;
+    style.background = withOpacity(colour, 0.2);
+    style.radius = 0;
+    auto* tag = new PillLabel(type, style);
+    tag->setObjectName(QStringLiteral("eventTag"));
+    return tag;
 }
 
 } // namespace
@@ -245,7 +209,7 @@ QWidget* AnalyticsScreen::_buildUsageBar(const QString& label, const QColor& col
     percent->setFixedWidth(40);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return row({{name, 0},
-                {new Win98Panel(new FractionBar(fraction, colour), {true, std::nullopt, QMargins()}), 1},
+                {new Win98Panel(new ShareBar(fraction, colour, 16), {true, std::nullopt, QMargins()}), 1},
                 {percent, 0}});
 }
 
@@ -287,7 +251,7 @@ QWidget* AnalyticsScreen::_buildEventRow(const QString& time, const QString& typ
     pal.setColor(QPalette::WindowText, QColor(Win98AdminTheme::grey));
     timeLabel->setPalette(pal);
     return row(
-        {{timeLabel, 0}, {new Swatch(colour, 8, true), 0}, {new Tag(type, colour), 0}, {makeLabel(text, 12), 1}});
+        {{timeLabel, 0}, {new Swatch(colour, 8, true), 0}, {eventTag(type, colour), 0}, {makeLabel(text, 12), 1}});
 }
 
 } // namespace korvane

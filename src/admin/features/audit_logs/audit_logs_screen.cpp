@@ -7,8 +7,8 @@
 #include "core/theme/win98_page_header.h"
 #include "core/theme/win98_panel.h"
 #include "features/audit_logs/audit_logs_provider.h"
-#include "features/page_parts/data_table.h"
-#include "features/page_parts/pill_label.h"
+#include "core/widgets/data_table.h"
+#include "core/widgets/pill_label.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "core/theme/win98_group_box.h"
 #include "core/theme/win98_page_header.h"
 #include "features/feature_flags/feature_flags_provider.h"
-#include "features/page_parts/pill_label.h"
+#include "core/widgets/pill_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/theme/themed_button.h"
 #include "core/theme/win98_admin_theme.h"
 #include "core/theme/win98_button.h"
-#include "features/page_parts/flow_layout.h"
+#include "core/widgets/flow_layout.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -8,8 +8,8 @@
 #include "core/theme/win98_group_box.h"
 #include "core/theme/win98_page_header.h"
 #include "core/theme/win98_panel.h"
-#include "features/page_parts/data_table.h"
-#include "features/page_parts/pill_label.h"
+#include "core/widgets/data_table.h"
+#include "core/widgets/pill_label.h"
 #include "features/quick_actions/quick_action_sections.h"
 
 #include <QHBoxLayout>

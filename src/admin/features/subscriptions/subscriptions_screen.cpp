@@ -7,7 +7,8 @@
 #include "core/theme/win98_page_header.h"
 #include "core/theme/win98_panel.h"
 #include "core/widgets/page_widgets.h"
-#include "core/widgets/status_pill.h"
+#include "core/widgets/pill_label.h"
+#include "core/widgets/share_bar.h"
 #include "foundation/number_format.h"
 
 #include <QFrame>
@@ -26,28 +27,12 @@ constexpr QRgb materialBlue = 0xFF2196F3;
 constexpr QRgb materialPurple = 0xFF9C27B0;
 constexpr QRgb materialOrange = 0xFFFF9800;
 
-// A white track with a coloured bar from the left covering share of the width.
-class ShareBar : public QWidget {
-public:
-    ShareBar(double share, const QColor& colour) : m_share(share), m_colour(colour)
-    {
-        setFixedHeight(20);
-        setObjectName(QStringLiteral("shareBar"));
-    }
-    double share() const { return m_share; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.fillRect(QRectF(0, 0, width() * m_share, height()), m_colour);
-    }
-
-private:
-    double m_share;
-    QColor m_colour;
-};
+QWidget* shareBar(double share, const QColor& colour)
+{
+    auto* bar = new ShareBar(share, colour, 20);
+    bar->setObjectName(QStringLiteral("shareBar"));
+    return bar;
+}
 
 } // namespace
 
@@ -196,7 +181,7 @@ QWidget* SubscriptionsScreen::_buildTierRow(const QString& label, std::int64_t c
     name->setFixedWidth(150);
     l->addWidget(name);
     const double share = total == 0 ? 0.0 : double(count) / double(total);
-    l->addWidget(new Win98Panel(new ShareBar(share, colour), {true, std::nullopt, QMargins()}), 1);
+    l->addWidget(new Win98Panel(shareBar(share, colour), {true, std::nullopt, QMargins()}), 1);
     auto* countText =
         makeLabel(QString::number(count) + QStringLiteral(" (") + shareText(count, total) + QStringLiteral("%)"), 12);
     countText->setObjectName(QStringLiteral("tierCount"));
@@ -254,7 +239,9 @@ void SubscriptionsScreen::_buildTransactionRow(QGridLayout* grid, int row, const
         colour = QColor(Win98AdminTheme::errorRed);
     else if (status == QLatin1String("Refunded"))
         colour = QColor(Win98AdminTheme::warning);
-    grid->addWidget(new StatusPill(status, colour), row, 4, Qt::AlignLeft);
+    PillLabelStyle style;
+    style.background = colour;
+    grid->addWidget(new PillLabel(status, style), row, 4, Qt::AlignLeft);
 }
 
 } // namespace korvane

@@ -4,8 +4,8 @@
 #include "core/theme/win98_button.h"
 #include "features/audit_logs/audit_logs_provider.h"
 #include "features/audit_logs/audit_logs_screen.h"
-#include "features/page_parts/data_table.h"
-#include "features/page_parts/pill_label.h"
+#include "core/widgets/data_table.h"
+#include "core/widgets/pill_label.h"
 #include "support/screenshot.h"
 #include "support/test_env.h"
 

@@ -5,7 +5,7 @@
 #include "features/audit_logs/audit_logs_provider.h"
 #include "features/feature_flags/feature_flags_provider.h"
 #include "features/feature_flags/feature_flags_screen.h"
-#include "features/page_parts/pill_label.h"
+#include "core/widgets/pill_label.h"
 #include "support/screenshot.h"
 #include "support/test_env.h"
 

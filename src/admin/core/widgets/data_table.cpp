@@ -1,4 +1,4 @@
-#include "features/page_parts/data_table.h"
+#include "core/widgets/data_table.h"
 
 #include "core/theme/win98_admin_theme.h"
 

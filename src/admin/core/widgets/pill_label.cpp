@@ -1,4 +1,4 @@
-#include "features/page_parts/pill_label.h"
+#include "core/widgets/pill_label.h"
 
 #include "core/theme/win98_admin_theme.h"
 

@@ -1,4 +1,4 @@
-#include "features/page_parts/flow_layout.h"
+#include "core/widgets/flow_layout.h"
 
 #include <QWidget>
 
