@@ -3,6 +3,9 @@
 start_stand_ins() {
   local build=$1
   start_auth_emulator "$build"
+  # The engine stand-in (built beside the console) keeps its storage here.
+  export KORVANE_ENGINE_STORAGE_DIR="$(cd "$build" && pwd)/engine-storage"
+  mkdir -p "$KORVANE_ENGINE_STORAGE_DIR/tmp"
 }
 
 # The auth emulator (a development stand-in for the hosted auth service) on an ephemeral loopback
