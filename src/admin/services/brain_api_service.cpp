@@ -277,6 +277,7 @@ void BrainApiService::_scheduleReconnect()
         return;
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
+    m_reconnectTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     QObject::connect(m_reconnectTimer, &QTimer::timeout, this, &BrainApiService::_onReconnectTimer);
     m_reconnectTimer->start(m_config.reconnectDelay);
 }
