@@ -3,6 +3,7 @@
 start_stand_ins() {
   local build=$1
   start_auth_emulator "$build"
+  start_brain_pc_simulator "$build"
   # The engine stand-in (built beside the console) keeps its storage here.
   export KORVANE_ENGINE_STORAGE_DIR="$(cd "$build" && pwd)/engine-storage"
   mkdir -p "$KORVANE_ENGINE_STORAGE_DIR/tmp"
@@ -53,4 +54,26 @@ register_deep_link_scheme() {
   if command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$apps" || true
   fi
+}
+
+# The Brain PC stand-in on 127.0.0.1:8080, the port the console uses: HTTP API and the /ws
+# metrics stream, a frame every 5 seconds.
+start_brain_pc_simulator() {
+  local build=$1 simulator="$1/bin/brain-pc-simulator" log="$1/brain-pc-simulator.log"
+  [[ -x "$simulator" ]] || return 0
+  "$simulator" --port 8080 --interval-ms 5000 >"$log" 2>&1 &
+  local pid=$!
+  pids+=($pid)
+  for _ in $(seq 1 100); do
+    grep -q 'listening on' "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q 'listening on' "$log"; then
+    echo "Brain PC simulator did not start (is 127.0.0.1:8080 in use?):" >&2
+    cat "$log" >&2
+    return 1
+  fi
+  export KORVANE_BRAIN_PC_HOST=127.0.0.1
+  echo "Brain PC simulator (development stand-in) on http://127.0.0.1:8080"
 }
