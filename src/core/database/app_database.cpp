@@ -1,6 +1,7 @@
 #include "database/app_database.h"
 
 #include <QCoroTimer>
+#include <QStringList>
 #include <chrono>
 
 namespace korvane {
@@ -70,6 +71,50 @@ void ensureAlive(const std::shared_ptr<bool>& alive)
 {
     if (!*alive)
         throw StateError(QStringLiteral("The database object no longer exists"));
+}
+
+// Upgrades never rebuild a table, so a column keeps the definition the file was created with.
+// Files from before version 5 declared the level columns of user_profiles NULL without default:
+// a user inserted there with only an id, e-mail and name would hold NULL in them, which the row
+// reader refuses, and every getAllUsers would fail from then on. When a column that the current
+// definition makes NOT NULL with a default is NULL-able in the file, the table is rebuilt with
+// the current definition and every row copied (a NULL there takes the default). All or nothing:
+// if any statement fails the table stays as it was. A file holding columns the current
+// definition lacks is left alone rather than lose them.
+void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
+{
+    SqliteConnection& c = m.connection();
+    bool outdated = false;
+    for (const ColumnInfo& col : table.columns())
+        if (!col.nullable && col.hasDefault && c.columnNotNull(table.sqlName(), col.sqlName) == false)
+            outdated = true;
+    if (!outdated)
+        return;
+    const std::vector<QString> stored = c.columnNames(table.sqlName());
+    QStringList names, values;
+    for (const QString& name : stored) {
+        const ColumnInfo* col = table.column(name);
+        if (!col)
+            return;
+        names << col->quotedName;
+        values << (!col->nullable && col->hasDefault
+                       ? QStringLiteral("COALESCE(%1, %2)").arg(col->quotedName, col->defaultSql)
+                       : col->quotedName);
+    }
+    const QString rebuilt = table.sqlName() + QStringLiteral("_rebuilt");
+    m.execute(QStringLiteral("SAVEPOINT rebuild_table"));
+    try {
+        m.execute(table.createStatementAs(rebuilt));
+        m.execute(
+            QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %3 FROM \"%4\"")
+                .arg(rebuilt, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.sqlName()));
+        m.execute(QStringLiteral("DROP TABLE \"%1\"").arg(table.sqlName()));
+        m.execute(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(rebuilt, table.sqlName()));
+        m.execute(QStringLiteral("RELEASE rebuild_table"));
+    } catch (...) {
+        m.execute(QStringLiteral("ROLLBACK TO rebuild_table"));
+        m.execute(QStringLiteral("RELEASE rebuild_table"));
+    }
 }
 
 } // namespace
@@ -148,6 +193,7 @@ const MigrationStrategy& AppDatabase::migration()
             if (!m.hasColumn(QStringLiteral("user_profiles"), QStringLiteral("onboarding_complete")))
                 m.execute(sql("ALTER TABLE user_profiles ADD COLUMN onboarding_complete INTEGER NOT NULL DEFAULT 0 "
                               "CHECK (\"onboarding_complete\" IN (0, 1))"));
+            rebuildWithCurrentDefinition(m, userProfiles());
         }
     };
     m_migration->beforeOpen = [](Migrator& m) { m.execute(sql("PRAGMA foreign_keys = ON")); };

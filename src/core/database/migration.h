@@ -20,6 +20,7 @@ public:
     void create(const SchemaEntity& entity) { execute(entity.createStatement()); }
     void execute(const QString& sql) { m_connection.execute(sql); }
     bool hasColumn(const QString& table, const QString& column) { return m_connection.hasColumn(table, column); }
+    SqliteConnection& connection() { return m_connection; }
 
 private:
     SqliteConnection& m_connection;

@@ -161,19 +161,27 @@ int SqliteConnection::executeChanges(const QString& sql, const std::vector<SqlVa
     return sqlite3_changes(m_db);
 }
 
-bool SqliteConnection::hasColumn(const QString& table, const QString& column)
+std::optional<bool> SqliteConnection::columnNotNull(const QString& table, const QString& column)
 {
     if (!m_db)
         throw StateError(QStringLiteral("The database is not open"));
     // Asks the schema directly: no statement runs.
+    int notNull = 0;
     const int rc = sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+                                                 nullptr, nullptr, &notNull, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        return true;
+        return notNull != 0;
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (message.startsWith(QStringLiteral("no such table column")))
-        return false;
+        return std::nullopt;
     throwLastError(QStringLiteral("(column look-up)"));
+}
+
+std::vector<QString> SqliteConnection::columnNames(const QString& table)
+{
+    // table is a name from the descriptors, never outside input.
+    SqliteStatement st(*this, QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(table), {});
+    return st.columnNames();
 }
 
 void SqliteConnection::throwLastError(const QString& sql) const

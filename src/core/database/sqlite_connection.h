@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -27,6 +28,7 @@ public:
     // False when the statement is done; throws SqliteException on failure.
     bool step();
     const ResultRow& row() const { return m_row; }
+    std::vector<QString> columnNames() const { return m_row.size() ? m_row.layout().names() : std::vector<QString>{}; }
 
 private:
     SqliteConnection& m_connection;
@@ -83,7 +85,11 @@ public:
     }
 
     // True when table has a column of that name.
-    bool hasColumn(const QString& table, const QString& column);
+    bool hasColumn(const QString& table, const QString& column) { return columnNotNull(table, column).has_value(); }
+    // Whether the file declares the column NOT NULL; none when the column is not there.
+    std::optional<bool> columnNotNull(const QString& table, const QString& column);
+    // The table's columns in the file's order (the statement is prepared, never run).
+    std::vector<QString> columnNames(const QString& table);
 
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void throwLastError(const QString& sql) const;

@@ -117,9 +117,9 @@ const ColumnInfo* TableBase::column(QStringView sqlName) const
     return nullptr;
 }
 
-QString TableBase::createStatement() const
+QString TableBase::createStatementAs(const QString& tableName) const
 {
-    QString s = QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + m_sqlName + QStringLiteral("\" (");
+    QString s = QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + tableName + QStringLiteral("\" (");
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (i > 0)
             s += QStringLiteral(", ");

@@ -71,7 +71,9 @@ public:
     const ColumnInfo& keyColumn() const { return m_columns[std::size_t(m_key)]; }
 
     // CREATE TABLE IF NOT EXISTS "t" (…, PRIMARY KEY ("id"));
-    QString createStatement() const override;
+    QString createStatement() const override { return createStatementAs(m_sqlName); }
+    // The same columns under another table name (rebuilding a table).
+    QString createStatementAs(const QString& tableName) const;
 
     // Empty when the partial row is acceptable for an insert (inserting) or an update.
     std::vector<IntegrityFailure> validateIntegrity(const ColumnMap& columns, bool inserting) const;

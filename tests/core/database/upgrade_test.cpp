@@ -7,6 +7,7 @@ using namespace korvane;
 using korvane::test::await;
 using korvane::test::failureOf;
 using korvane::test::RawDb;
+using korvane::test::sqliteCode;
 using korvane::test::TempDatabase;
 
 namespace {
@@ -204,20 +205,54 @@ private slots:
         if (version >= 3)
             QCOMPARE(raw.scalar("SELECT notes FROM shopping_list_items"), "");
 
-        // Columns that ALTER TABLE added stand last; the reader found them by name.
         const QStringList columns = raw.column("SELECT name FROM pragma_table_info('user_profiles')");
         QCOMPARE(columns.size(), 23);
-        const QStringList altered{"account_type", "subscription_tier", "trainer_id", "subscription_expires_at"};
-        const int at = columns.indexOf("account_type");
-        QCOMPARE(columns.mid(at, 4), altered);
-        QCOMPARE(at, withOnboarding ? 19 : 18);
-
-        // The upgraded file takes new rows with the defaults. (Files created before version 5 keep
-        // their level columns without defaults, so a row inserted there without them holds NULL.)
         if (version >= 5) {
-            await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2")));
-            QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(2));
+            // Columns that ALTER TABLE added stand last; the reader found them by name.
+            const QStringList altered{"account_type", "subscription_tier", "trainer_id", "subscription_expires_at"};
+            const int at = columns.indexOf("account_type");
+            QCOMPARE(columns.mid(at, 4), altered);
+            QCOMPARE(at, withOnboarding ? 19 : 18);
+        } else {
+            // Older files had the level columns NULL without default: the table was rebuilt with
+            // the current definition.
+            QString current = t.db->userProfiles().createStatement();
+            current.replace("CREATE TABLE IF NOT EXISTS ", "CREATE TABLE ");
+            current.chop(1);
+            QCOMPARE(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'"), current);
         }
+
+        // The upgraded file takes new rows with the defaults.
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2", {.email = "new@b.c"})));
+        const auto after = await(t.db->getAllUsers());
+        QCOMPARE(after.size(), std::size_t(2));
+        for (const auto& user : after)
+            QCOMPARE(user.fitnessLevel, "beginner");
+        QCOMPARE(await(t.db->getWeightEntries("u1")).size(), std::size_t(1)); // references still hold
+        QCOMPARE(sqliteCode(failureOf(t.db->deleteById(t.db->userProfiles(), "u1"))), 787);
+    }
+
+    // The rebuild of an outdated user_profiles is all or nothing: a row the current definition
+    // refuses (a boolean 5, written with the check bypassed) keeps the old table as it was.
+    void failedRebuildKeepsTheOldTable()
+    {
+        TempDatabase t;
+        buildOldFile(t.dbPath(), 4, true);
+        {
+            RawDb raw(t.dbPath());
+            raw.exec("PRAGMA ignore_check_constraints = ON");
+            raw.exec("UPDATE user_profiles SET onboarding_complete = 5");
+        }
+        const auto users = await(t.db->getAllUsers());
+        QCOMPARE(users.size(), std::size_t(1));
+        QCOMPARE(users[0].onboardingComplete, true);
+        QCOMPARE(users[0].goal, "maintain");
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 9);
+        // Still the old definition (with the columns later steps added at its end).
+        QVERIFY(
+            raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'").contains("\"goal\" TEXT NULL, "));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'user_profiles_rebuilt'"), "0");
     }
 
     void upgradeRunsOnlyTheStepsAboveTheVersion()
