@@ -266,6 +266,60 @@ private slots:
         QCOMPARE(t.statements(), expected);
     }
 
+    // A version-2 file runs every step but the first, in order, each with its statements.
+    void upgradeStepsRunInOrder()
+    {
+        TempDatabase t;
+        buildOldFile(t.dbPath(), 2, true);
+        await(t.db->getAllUsers());
+        AppDatabase& db = *t.db;
+        QStringList expected{"PRAGMA user_version;"};
+        for (const TableBase* table : std::initializer_list<const TableBase*>{
+                 &db.waterEntries(), &db.shoppingListItems(), &db.userGamification(), &db.xpTransactions(),
+                 &db.userAchievements(), &db.trainingPlans(), &db.trainingPlanDays(), &db.trainingPlanExercises()})
+            expected << table->createStatement();
+        expected << "CREATE INDEX IF NOT EXISTS progress_photos_user_date_idx ON progress_photos (user_id, date)"
+                 << "CREATE INDEX IF NOT EXISTS weight_entries_user_date_idx ON weight_entries (user_id, date)"
+                 << "CREATE INDEX IF NOT EXISTS workout_sessions_user_start_idx ON workout_sessions (user_id, "
+                    "start_time)"
+                 << "CREATE INDEX IF NOT EXISTS workout_sets_session_idx ON workout_session_sets (session_id)"
+                 << "CREATE INDEX IF NOT EXISTS personal_records_user_exercise_idx ON personal_records (user_id, "
+                    "exercise_id)"
+                 << "CREATE INDEX IF NOT EXISTS meals_user_date_idx ON meals (user_id, date)"
+                 << "CREATE INDEX IF NOT EXISTS meal_entries_meal_idx ON meal_entries (meal_id)"
+                 << "CREATE INDEX IF NOT EXISTS daily_nutrition_user_date_idx ON daily_nutrition_summary (user_id, "
+                    "date)"
+                 << "CREATE INDEX IF NOT EXISTS water_entries_user_timestamp_idx ON water_entries (user_id, "
+                    "timestamp)"
+                 << "CREATE INDEX IF NOT EXISTS xp_transactions_user_created_idx ON xp_transactions (user_id, "
+                    "created_at)"
+                 << "UPDATE user_profiles SET goal = 'maintain' WHERE goal IS NULL"
+                 << "UPDATE user_profiles SET activity_level = 'moderate' WHERE activity_level IS NULL"
+                 << "UPDATE user_profiles SET fitness_level = 'beginner' WHERE fitness_level IS NULL"
+                 << "UPDATE workout_templates SET description = '' WHERE description IS NULL"
+                 << "UPDATE workout_templates SET estimated_minutes = 30 WHERE estimated_minutes IS NULL"
+                 << "UPDATE shopping_list_items SET notes = '' WHERE notes IS NULL"
+                 << db.timeCapsules().createStatement() << db.recoveryLogs().createStatement()
+                 << "CREATE INDEX IF NOT EXISTS recovery_logs_user_date_idx ON recovery_logs (user_id, date)"
+                 << "ALTER TABLE user_profiles ADD COLUMN account_type TEXT NOT NULL DEFAULT 'solo'"
+                 << "ALTER TABLE user_profiles ADD COLUMN subscription_tier TEXT NOT NULL DEFAULT 'basic'"
+                 << "ALTER TABLE user_profiles ADD COLUMN trainer_id TEXT"
+                 << "ALTER TABLE user_profiles ADD COLUMN subscription_expires_at INTEGER"
+                 << db.trainerClients().createStatement()
+                 << "CREATE INDEX IF NOT EXISTS trainer_clients_trainer_idx ON trainer_clients (trainer_id)"
+                 << "CREATE INDEX IF NOT EXISTS trainer_clients_client_idx ON trainer_clients (client_id)"
+                 << db.userSurveys().createStatement();
+        // The pre-version-5 user_profiles is rebuilt with the current definition.
+        const int rebuild = expected.size();
+        expected << "SAVEPOINT rebuild_table";
+        QCOMPARE(t.statements().mid(0, expected.size()), expected);
+        QCOMPARE(
+            t.statements().mid(rebuild + 4, 2),
+            QStringList({R"(ALTER TABLE "user_profiles_rebuilt" RENAME TO "user_profiles")", "RELEASE rebuild_table"}));
+        QCOMPARE(t.statements().mid(t.statements().size() - 3, 2),
+                 QStringList({"PRAGMA foreign_keys = ON", "PRAGMA user_version = 9;"}));
+    }
+
     void laterVersionIsOpenedUnchanged()
     {
         TempDatabase t;
