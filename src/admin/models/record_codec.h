@@ -247,11 +247,28 @@ template <class T> QString textValue(const T& v)
     }
 }
 
-// Reads one field from the record's JSON object.
-template <class R, class M> void readField(const Json& json, const Field<R, M>& f, R& out)
+// The member named key. Objects written by toJson (and the frame converter) hold their members in
+// field order, so the member at the field's own position is tried before a search.
+inline const Json* findMember(const Json::object_t& object, std::size_t position, const char* key)
 {
-    const auto it = json.find(f.name);
-    const bool absent = it == json.end() || it->is_null();
+    const std::string_view name(key);
+    if (position < object.size()) {
+        const auto& hinted = *(object.begin() + std::ptrdiff_t(position));
+        if (hinted.first == name)
+            return &hinted.second;
+    }
+    for (const auto& [k, v] : object)
+        if (k == name)
+            return &v;
+    return nullptr;
+}
+
+// Reads one field from the record's JSON object.
+template <class R, class M>
+void readField(const Json::object_t& json, std::size_t position, const Field<R, M>& f, R& out)
+{
+    const Json* it = findMember(json, position, f.name);
+    const bool absent = !it || it->is_null();
     if constexpr (IsOptional<M>::value) {
         out.*(f.member) = absent ? M() : M(readValue<typename M::value_type>(*it, R::typeName, f.name));
     } else {
@@ -268,7 +285,7 @@ template <class R, class M> void readField(const Json& json, const Field<R, M>& 
             }
             throw TypeError(QStringLiteral("%1.%2: required key is %3")
                                 .arg(QLatin1String(R::typeName), QLatin1String(f.name),
-                                     it == json.end() ? QStringLiteral("missing") : QStringLiteral("null")));
+                                     !it ? QStringLiteral("missing") : QStringLiteral("null")));
         }
         out.*(f.member) = readValue<M>(*it, R::typeName, f.name);
     }
@@ -278,8 +295,10 @@ template <class R> R readRecord(const Json& json)
 {
     if (!json.is_object())
         throwKind(R::typeName, "", "an object", json);
+    const auto& object = json.get_ref<const Json::object_t&>();
     R out;
-    std::apply([&](const auto&... f) { (readField(json, f, out), ...); }, R::fields());
+    std::size_t position = 0;
+    std::apply([&](const auto&... f) { (readField(object, position++, f, out), ...); }, R::fields());
     return out;
 }
 

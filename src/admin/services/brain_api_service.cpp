@@ -127,12 +127,69 @@ double numberMember(const Json& parent, const char* key)
 }
 
 // A text member copied as it is (the record reader checks its kind), or the fallback.
+Json textMember(const Json& parent, const char* key, const char* fallback)
+{
+    const auto it = parent.find(key);
+    if (it == parent.end() || it->is_null())
+        return fallback;
+    return *it;
+}
 Json textMember(const Json& parent, const char* key, const QString& fallback)
 {
     const auto it = parent.find(key);
     if (it == parent.end() || it->is_null())
         return fallback.toStdString();
     return *it;
+}
+
+// A JSON object filled in field order, without a key look-up per member.
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(std::size_t size) : m_json(Json::value_t::object)
+    {
+        m_object = m_json.get_ptr<Json::object_t*>();
+        m_object->reserve(size);
+    }
+    template <class V> ObjectBuilder& add(const char* key, V&& value)
+    {
+        m_object->emplace_back(key, Json(std::forward<V>(value)));
+        return *this;
+    }
+    Json take() { return std::move(m_json); }
+
+private:
+    Json m_json;
+    Json::object_t* m_object;
+};
+
+class ArrayBuilder {
+public:
+    explicit ArrayBuilder(std::size_t size) : m_json(Json::value_t::array)
+    {
+        m_array = m_json.get_ptr<Json::array_t*>();
+        m_array->reserve(size);
+    }
+    template <class V> void add(V&& value) { m_array->emplace_back(std::forward<V>(value)); }
+    Json take() { return std::move(m_json); }
+
+private:
+    Json m_json;
+    Json::array_t* m_array;
+};
+
+// The frame's time in the record's ISO-8601 form. A text without a zone is read as if it were
+// UTC and written without the Z: its wall-clock fields come back as they were, without two
+// trips through the local time zone (each costs a look-up of the zone file), and the record
+// reader takes the result as local time: the same instant as the frame's own text.
+std::string normalisedTimestamp(const std::string& text)
+{
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (const auto asUtc = DateTime::tryParse(value + QLatin1Char('Z'))) {
+        QString written = asUtc->toIso8601String();
+        written.chop(1);
+        return written.toStdString();
+    }
+    return DateTime::parse(value).toIso8601String().toStdString();
 }
 
 Json parseObject(const QByteArray& text)
@@ -157,6 +214,16 @@ QString segment(const QString& text)
 QString queryComponent(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// "[BrainAPI] Received message: " + the start of the message + "...", in one allocation.
+QString receivedLine(QStringView shown)
+{
+    static const QString head = QStringLiteral("[BrainAPI] Received message: ");
+    QString line;
+    line.reserve(head.size() + shown.size() + 3);
+    line.append(head).append(shown).append(QLatin1String("..."));
+    return line;
 }
 
 struct ReplyDeleter {
@@ -313,7 +380,7 @@ void BrainApiService::_handleWebSocketMessage(const QString& message)
     const char* step = "decode";
     std::optional<HardwareMetrics> metrics;
     try {
-        debugPrint(kLog + QStringLiteral("Received message: ") + message.left(200) + QStringLiteral("..."));
+        debugPrint(receivedLine(QStringView(message).left(200)));
         const QByteArray utf8 = message.toUtf8();
         const Json data = parseObject(utf8);
         const auto type = data.find("type");
@@ -352,7 +419,7 @@ void BrainApiService::_handleWebSocketBinaryMessage(const QByteArray& message)
         shown += QString::number(quint8(message[i]));
     }
     shown += QLatin1Char(']');
-    debugPrint(kLog + QStringLiteral("Received message: ") + shown.left(200) + QStringLiteral("..."));
+    debugPrint(receivedLine(QStringView(shown).left(200)));
     debugPrint(
         kLog + QStringLiteral("Failed to parse metrics: ") +
         TypeError(QStringLiteral("message is not text (binary frame of %1 bytes)").arg(message.size())).toString());
@@ -370,100 +437,99 @@ Json BrainApiService::_convertBrainApiToAppFormat(const Json& frame, const QStri
     const Json& disk = arrayMember(frame, "disk");
     const Json& temps = objectMember(frame, "temps");
 
-    Json out = Json::object();
+    ObjectBuilder out(7);
 
     const auto ts = frame.find("timestamp");
     if (ts == frame.end() || ts->is_null()) {
-        out["timestamp"] = DateTime::now().toIso8601String().toStdString();
+        out.add("timestamp", DateTime::now().toIso8601String().toStdString());
     } else {
         if (!ts->is_string())
             frameKindError("timestamp", "a string", *ts);
-        const auto& text = ts->get_ref<const std::string&>();
-        out["timestamp"] =
-            DateTime::parse(QString::fromUtf8(text.data(), qsizetype(text.size()))).toIso8601String().toStdString();
+        out.add("timestamp", normalisedTimestamp(ts->get_ref<const std::string&>()));
     }
 
     const Json& cores = arrayMember(cpu, "cores");
-    Json coreList = Json::array();
+    ArrayBuilder coreList(cores.size());
     std::int64_t index = 0;
-    for (const auto& core : cores) {
-        Json c = Json::object();
-        c["coreId"] = index++;
-        c["usagePercent"] = _toDouble(core, "cpu.cores");
-        c["temperature"] = 0.0;
-        c["frequency"] = 3600.0;
-        coreList.push_back(std::move(c));
-    }
+    for (const auto& core : cores)
+        coreList.add(ObjectBuilder(4)
+                         .add("coreId", index++)
+                         .add("usagePercent", _toDouble(core, "cpu.cores"))
+                         .add("temperature", 0.0)
+                         .add("frequency", 3600.0)
+                         .take());
     const auto coreCount = std::int64_t(cores.size());
-    Json cpuOut = Json::object();
-    cpuOut["usagePercent"] = numberMember(cpu, "usage");
-    cpuOut["temperature"] = numberMember(cpu, "temp");
-    cpuOut["cores"] = std::move(coreList);
-    cpuOut["model"] = "AMD Ryzen 7 5700X";
-    cpuOut["coreCount"] = coreCount;
-    cpuOut["threadCount"] = coreCount;
-    out["cpu"] = std::move(cpuOut);
+    out.add("cpu", ObjectBuilder(6)
+                       .add("usagePercent", numberMember(cpu, "usage"))
+                       .add("temperature", numberMember(cpu, "temp"))
+                       .add("cores", coreList.take())
+                       .add("model", "AMD Ryzen 7 5700X")
+                       .add("coreCount", coreCount)
+                       .add("threadCount", coreCount)
+                       .take());
 
     const double usedGb = numberMember(ram, "used") / kGiB;
     const double totalGb = numberMember(ram, "total") / kGiB;
-    Json memory = Json::object();
-    memory["usedGb"] = usedGb;
-    memory["totalGb"] = totalGb;
-    memory["usagePercent"] = numberMember(ram, "percent");
-    memory["availableGb"] = totalGb - usedGb;
-    out["memory"] = std::move(memory);
+    out.add("memory", ObjectBuilder(4)
+                          .add("usedGb", usedGb)
+                          .add("totalGb", totalGb)
+                          .add("usagePercent", numberMember(ram, "percent"))
+                          .add("availableGb", totalGb - usedGb)
+                          .take());
 
     const double vramUsed = numberMember(gpu, "vram_used") / kGiB;
     const double vramTotal = numberMember(gpu, "vram_total") / kGiB;
-    Json gpuOut = Json::object();
-    gpuOut["usagePercent"] = numberMember(gpu, "usage");
-    gpuOut["temperature"] = numberMember(gpu, "temp");
-    gpuOut["vramUsedGb"] = vramUsed;
-    gpuOut["vramTotalGb"] = vramTotal;
-    gpuOut["vramUsagePercent"] = vramTotal > 0 ? vramUsed / vramTotal * 100 : 0.0;
-    gpuOut["model"] = "NVIDIA Titan V";
-    gpuOut["powerWatts"] = numberMember(gpu, "power_watts");
-    out["gpu"] = std::move(gpuOut);
+    out.add("gpu", ObjectBuilder(7)
+                       .add("usagePercent", numberMember(gpu, "usage"))
+                       .add("temperature", numberMember(gpu, "temp"))
+                       .add("vramUsedGb", vramUsed)
+                       .add("vramTotalGb", vramTotal)
+                       .add("vramUsagePercent", vramTotal > 0 ? vramUsed / vramTotal * 100 : 0.0)
+                       .add("model", "NVIDIA Titan V")
+                       .add("powerWatts", numberMember(gpu, "power_watts"))
+                       .take());
 
-    Json net = Json::object();
-    net["rxMbps"] = numberMember(network, "rx_bytes_sec") * 8 / kMebibit;
-    net["txMbps"] = numberMember(network, "tx_bytes_sec") * 8 / kMebibit;
-    net["interfaceName"] = textMember(network, "interface", QStringLiteral("unknown"));
-    net["ipAddress"] = textMember(network, "ip", host);
-    net["rxPackets"] = 0;
-    net["txPackets"] = 0;
-    out["network"] = std::move(net);
+    out.add("network", ObjectBuilder(6)
+                           .add("rxMbps", numberMember(network, "rx_bytes_sec") * 8 / kMebibit)
+                           .add("txMbps", numberMember(network, "tx_bytes_sec") * 8 / kMebibit)
+                           .add("interfaceName", textMember(network, "interface", "unknown"))
+                           .add("ipAddress", textMember(network, "ip", host))
+                           .add("rxPackets", 0)
+                           .add("txPackets", 0)
+                           .take());
 
-    Json disks = Json::array();
+    ArrayBuilder disks(disk.size());
     for (const auto& d : disk) {
         if (!d.is_object())
             frameKindError("disk", "object elements", d);
-        const Json name = textMember(d, "name", QStringLiteral("unknown"));
-        Json o = Json::object();
-        o["name"] = name;
-        o["mountPoint"] = name;
-        o["usedGb"] = numberMember(d, "used") / kGiB;
-        o["totalGb"] = numberMember(d, "total") / kGiB;
-        o["usagePercent"] = numberMember(d, "percent");
-        o["temperature"] = numberMember(d, "temp");
-        o["fsType"] = "ext4";
-        o["readMbps"] = 0.0;
-        o["writeMbps"] = 0.0;
-        disks.push_back(std::move(o));
+        Json name = textMember(d, "name", "unknown");
+        Json mountPoint = name;
+        disks.add(ObjectBuilder(9)
+                      .add("name", std::move(name))
+                      .add("mountPoint", std::move(mountPoint))
+                      .add("usedGb", numberMember(d, "used") / kGiB)
+                      .add("totalGb", numberMember(d, "total") / kGiB)
+                      .add("usagePercent", numberMember(d, "percent"))
+                      .add("temperature", numberMember(d, "temp"))
+                      .add("fsType", "ext4")
+                      .add("readMbps", 0.0)
+                      .add("writeMbps", 0.0)
+                      .take());
     }
-    out["disks"] = std::move(disks);
+    out.add("disks", disks.take());
 
-    Json coreTemps = Json::array();
-    for (const auto& t : arrayMember(temps, "cpu_cores"))
-        coreTemps.push_back(_toDouble(t, "temps.cpu_cores"));
-    Json temperatures = Json::object();
-    temperatures["cpuTemp"] = numberMember(cpu, "temp");
-    temperatures["gpuTemp"] = numberMember(gpu, "temp");
-    temperatures["motherboardTemp"] = numberMember(temps, "motherboard");
-    temperatures["cpuCoreTemps"] = std::move(coreTemps);
-    temperatures["diskTemps"] = Json::object();
-    out["temperatures"] = std::move(temperatures);
-    return out;
+    const Json& cpuCores = arrayMember(temps, "cpu_cores");
+    ArrayBuilder coreTemps(cpuCores.size());
+    for (const auto& t : cpuCores)
+        coreTemps.add(_toDouble(t, "temps.cpu_cores"));
+    out.add("temperatures", ObjectBuilder(5)
+                                .add("cpuTemp", numberMember(cpu, "temp"))
+                                .add("gpuTemp", numberMember(gpu, "temp"))
+                                .add("motherboardTemp", numberMember(temps, "motherboard"))
+                                .add("cpuCoreTemps", coreTemps.take())
+                                .add("diskTemps", Json::object())
+                                .take());
+    return out.take();
 }
 
 void BrainApiService::disconnect()

@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 #include <memory>
@@ -83,6 +84,8 @@ private slots:
     void convertsFrames_data();
     void convertsFrames();
     void frameWithOnlyType();
+    void timestampsKeepTheirInstant_data();
+    void timestampsKeepTheirInstant();
     void simulatorFramesRead();
     void logLines_data();
     void logLines();
@@ -221,6 +224,42 @@ void TestBrainMetricsStream::frameWithOnlyType()
         NetworkMetrics(0, 0, QStringLiteral("unknown"), kHost, 0, 0), {}, TemperatureMetrics(0, 0, 0.0, {}, {}));
     QCOMPARE(m.toString(), expected.toString());
     QVERIFY(m == expected);
+}
+
+void TestBrainMetricsStream::timestampsKeepTheirInstant_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("local") << "2026-01-05T10:00:00.123456";
+    QTest::newRow("in the spring gap") << "2026-03-29T02:30:00";
+    QTest::newRow("in the autumn overlap") << "2026-10-25T02:30:00";
+    QTest::newRow("day carried into March") << "2026-02-30T10:00:00";
+    QTest::newRow("hour 24") << "2026-01-05T24:00:00";
+    QTest::newRow("basic form") << "20260105T100000";
+    QTest::newRow("date only") << "2026-01-05";
+    QTest::newRow("seven fraction digits") << "2026-01-05T10:00:00.1234567";
+    QTest::newRow("offset") << "2026-01-05T10:00:00-05:30";
+    QTest::newRow("Z") << "2026-01-05T10:00:00Z";
+}
+
+// The frame's time reaches the record as the instant and zone flag its own text denotes, also
+// around daylight-saving changes.
+void TestBrainMetricsStream::timestampsKeepTheirInstant()
+{
+    QFETCH(QString, text);
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Warsaw");
+    const auto restore = qScopeGuard([&] {
+        if (savedTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedTz);
+    });
+    QCOMPARE(DateTime::local(2026, 1, 5, 10).toUtc().hour(), 9); // the zone is in force
+    Json frame = {{"type", "HardwareMetrics"}, {"timestamp", text.toStdString()}};
+    const HardwareMetrics m = HardwareMetrics::fromJson(BrainApiServiceTestAccess::convert(frame, kHost));
+    const DateTime expected = DateTime::parse(text);
+    QCOMPARE(m.timestamp().toString(), expected.toString());
+    QVERIFY(m.timestamp() == expected);
 }
 
 // The simulator's own frames read cleanly and carry its realistic values.
