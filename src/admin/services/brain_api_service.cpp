@@ -397,8 +397,9 @@ void BrainApiService::_handleWebSocketMessage(const QString& message)
                                              : QString::fromStdString(type->dump());
             debugPrint(kLog + QStringLiteral("Ignoring non-metrics message: ") + typeText);
         }
-    } catch (const std::exception& e) {
-        debugPrint(kLog + QStringLiteral("Failed to parse metrics: ") + errorText(e));
+    } catch (...) {
+        // Nothing may escape into the event loop: a bad frame is logged and dropped.
+        debugPrint(kLog + QStringLiteral("Failed to parse metrics: ") + errorText(std::current_exception()));
         debugPrint(kLog + QStringLiteral("Stack: ") + QLatin1String(step) +
                    QStringLiteral(" < BrainApiService::_handleWebSocketMessage"));
         return;
@@ -686,8 +687,9 @@ QCoro::Task<ServiceActionResult> BrainApiService::_serviceAction(QString service
         if (answer.status != 200)
             throw Exception(QStringLiteral("Service action failed: ") + QString::number(answer.status));
         co_return ServiceActionResult::fromJson(parseObject(answer.body));
-    } catch (const std::exception& e) {
-        co_return ServiceActionResult(false, serviceName, action, QStringLiteral("Error: ") + errorText(e));
+    } catch (...) {
+        co_return ServiceActionResult(false, serviceName, action,
+                                      QStringLiteral("Error: ") + errorText(std::current_exception()));
     }
 }
 
