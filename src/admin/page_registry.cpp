@@ -2,12 +2,17 @@
 
 #include "features/analytics/analytics_screen.h"
 #include "features/audit_logs/audit_logs_screen.h"
+#include "features/brain_pc/brain_pc_screen.h"
 #include "features/brain_tasks/brain_tasks_screen.h"
+#include "features/dashboard/admin_dashboard_screen.h"
+#include "features/database/database_browser_screen.h"
+#include "features/devtools/dev_tools_screen.h"
 #include "features/engine/engine_screen.h"
 #include "features/feature_flags/feature_flags_screen.h"
 #include "features/notifications/notifications_screen.h"
 #include "features/quick_actions/quick_actions_screen.h"
 #include "features/subscriptions/subscriptions_screen.h"
+#include "features/users/users_screen.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,8 +38,18 @@ QWidget* createPage(int index, state::ProviderContainer& container, QWidget* par
         "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
         "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
     switch (index) {
+    case 0:
+        return new AdminDashboardScreen(container, parent);
+    case 4:
+        return new UsersScreen(container, parent);
+    case 10:
+        return new DatabaseBrowserScreen(container, parent);
+    case 12:
+        return new DevToolsScreen(container, parent);
     case 11:
         return new EngineScreen(container, parent);
+    case 2:
+        return new BrainPcScreen(container, parent);
     case 3:
         return new BrainTasksScreen(container, parent);
     case 7:

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/consumer/consumer_widget.h"
+#include "models/service_status.h"
+#include "state/async_value.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <chrono>
+
+class QPlainTextEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace korvane {
+
+class ConfirmDialog;
+class LoadingView;
+class MessageView;
+class Win98Button;
+
+// The log lines of one container in an 800-by-600 dialog under a navy title bar. The lines are
+// fetched once per container and kept for the run.
+class DockerLogsDialog : public QDialog {
+    Q_OBJECT
+public:
+    DockerLogsDialog(ProviderContainer& container, const DockerContainer& docker, QWidget* parent);
+
+    QString titleText() const;
+    enum class Body { loading, error, lines };
+    Body body() const;
+    QString errorText() const;
+    QStringList lines() const;
+    QWidget* closeButton() const { return m_close; }
+
+private:
+    class LogsBody;
+    LogsBody* m_body = nullptr;
+    QWidget* m_close = nullptr;
+    QString m_title;
+};
+
+// "Docker Control": the Brain PC's containers, each with Start or Stop (after a confirmation)
+// and its logs. A confirmed action reloads the list one second later, unless the page is gone.
+class DockerTab : public ConsumerWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kReloadDelay{1000};
+
+    explicit DockerTab(ProviderContainer& container, QWidget* parent = nullptr);
+
+    static bool isRunning(const DockerContainer& container);
+    // The first 12 characters of the id (all of a shorter one).
+    static QString shortId(const QString& id);
+
+    enum class Body { loading, error, empty, list };
+    Body body() const;
+    QString errorText() const;
+    QList<DockerContainer> containersShown() const { return m_containers; }
+    // The card of a container: its action button ("Start"/"Stop"), "Logs", and the detail lines.
+    Win98Button* actionButton(const QString& id) const;
+    Win98Button* logsButton(const QString& id) const;
+    QStringList detailLines(const QString& id) const;
+    QColor dotColour(const QString& id) const;
+
+    QWidget* _buildContainerCard(const DockerContainer& container);
+    QWidget* _buildDetailRow(const QString& label, const QString& value);
+    ConfirmDialog* _handleContainerAction(const DockerContainer& container);
+    DockerLogsDialog* _showLogsDialog(const DockerContainer& container);
+
+protected:
+    void build() override;
+
+private:
+    void _buildContainersList(const QList<DockerContainer>& containers);
+    QWidget* _buildError();
+
+    state::AsyncValue<QList<DockerContainer>> m_shown;
+    QList<DockerContainer> m_containers;
+    QStackedWidget* m_body = nullptr;
+    LoadingView* m_loading = nullptr;
+    MessageView* m_error = nullptr;
+    MessageView* m_empty = nullptr;
+    QWidget* m_listContent = nullptr;
+    QVBoxLayout* m_cardColumn = nullptr;
+    QList<QWidget*> m_cards;
+};
+
+} // namespace korvane

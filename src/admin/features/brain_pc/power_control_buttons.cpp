@@ -1,0 +1,88 @@
+#include "features/brain_pc/power_control_buttons.h"
+
+#include "core/theme/confirm_dialog.h"
+#include "core/theme/snack_bar.h"
+#include "core/theme/win98_admin_theme.h"
+#include "core/theme/win98_button.h"
+#include "features/brain_pc/providers/brain_pc_providers.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+
+namespace korvane {
+
+PowerControlButtons::PowerControlButtons(ProviderContainer& container, QWidget* parent)
+    : ConsumerWidget(container, parent)
+{
+    setObjectName(QStringLiteral("PowerControlButtons"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_wakeUp = new Win98Button(QStringLiteral("Wake Up"), {}, {QStringLiteral("power_settings_new")});
+    m_reboot = new Win98Button(QStringLiteral("Reboot"), {}, {QStringLiteral("refresh")});
+    m_shutdown = new Win98Button(QStringLiteral("Shutdown"), {}, {QStringLiteral("power_off"), true});
+    m_wakeUp->setObjectName(QStringLiteral("wakeUpButton"));
+    m_reboot->setObjectName(QStringLiteral("rebootButton"));
+    m_shutdown->setObjectName(QStringLiteral("shutdownButton"));
+    row->addWidget(m_wakeUp);
+    row->addWidget(m_reboot);
+    row->addWidget(m_shutdown);
+    rebuild();
+}
+
+void PowerControlButtons::build()
+{
+    const auto state = watch(powerControlProvider);
+    if (state.isLoading()) {
+        for (Win98Button* b : {m_wakeUp, m_reboot, m_shutdown})
+            b->setOnPressed({});
+        return;
+    }
+    m_wakeUp->setOnPressed([this] { readNotifier(powerControlProvider)->wakeUp(); });
+    m_reboot->setOnPressed([this] {
+        _confirmAction(QStringLiteral("Reboot Brain PC?"),
+                       QStringLiteral("Brain PC will restart. This will take about 30 seconds."),
+                       [c = &container()] { c->readNotifier(powerControlProvider)->reboot(); });
+    });
+    m_shutdown->setOnPressed([this] {
+        _confirmAction(QStringLiteral("Shutdown Brain PC?"),
+                       QStringLiteral("Brain PC will shut down completely. Use Wake Up to start it again."),
+                       [c = &container()] { c->readNotifier(powerControlProvider)->shutdown(); });
+    });
+
+    const bool hasMessage = state.hasValue() && state.value() && !state.value()->isEmpty();
+    if ((hasMessage || state.hasError()) && !m_resultPending) {
+        // Shown after this build, once: the notifier is cleared right after.
+        m_resultPending = true;
+        QTimer::singleShot(0, this, [this] { _showResult(); });
+    }
+}
+
+void PowerControlButtons::_showResult()
+{
+    m_resultPending = false;
+    const auto state = read(powerControlProvider);
+    if (state.hasError()) {
+        showSnackBar(this, state.errorText(), QColor(Win98AdminTheme::errorRed), kSnackBarMs);
+    } else if (state.hasValue() && state.value() && !state.value()->isEmpty()) {
+        const QString& message = *state.value();
+        const bool bad = message.contains(QLatin1String("Failed")) || message.contains(QLatin1String("Error"));
+        showSnackBar(this, message, QColor(bad ? Win98AdminTheme::errorRed : Win98AdminTheme::success), kSnackBarMs);
+    } else {
+        return;
+    }
+    readNotifier(powerControlProvider)->clearMessage();
+}
+
+ConfirmDialog* PowerControlButtons::_confirmAction(const QString& title, const QString& message,
+                                                   std::function<void()> action)
+{
+    ConfirmDialogOptions options;
+    options.title = title;
+    options.message = message;
+    options.confirmLabel = QStringLiteral("Confirm");
+    options.destructive = true;
+    return ConfirmDialog::ask(this, options, std::move(action));
+}
+
+} // namespace korvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/consumer/consumer_widget.h"
+
+#include <QString>
+#include <functional>
+
+namespace korvane {
+
+class ConfirmDialog;
+class Win98Button;
+
+// Wake Up, Reboot (confirmed) and Shutdown (confirmed, red). While a power action runs all three
+// are inert; its outcome shows once in a 3-second snack bar and is then cleared.
+class PowerControlButtons : public ConsumerWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSnackBarMs = 3000;
+
+    explicit PowerControlButtons(ProviderContainer& container, QWidget* parent = nullptr);
+
+    Win98Button* wakeUpButton() const { return m_wakeUp; }
+    Win98Button* rebootButton() const { return m_reboot; }
+    Win98Button* shutdownButton() const { return m_shutdown; }
+
+    ConfirmDialog* _confirmAction(const QString& title, const QString& message, std::function<void()> action);
+
+protected:
+    void build() override;
+
+private:
+    void _showResult();
+
+    Win98Button* m_wakeUp = nullptr;
+    Win98Button* m_reboot = nullptr;
+    Win98Button* m_shutdown = nullptr;
+    bool m_resultPending = false;
+};
+
+} // namespace korvane

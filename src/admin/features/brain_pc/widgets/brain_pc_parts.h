@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QHBoxLayout;
+
+namespace korvane {
+
+class Win98Button;
+
+// A filled circle, optionally with a 1-pixel black frame.
+class StatusDot : public QWidget {
+    Q_OBJECT
+public:
+    StatusDot(int diameter, const QColor& colour, bool framed, QWidget* parent = nullptr);
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_colour;
+    bool m_framed;
+};
+
+// A box filled with a colour at a share of opacity and framed in that colour; its content goes
+// into contentLayout().
+class TintedBox : public QWidget {
+    Q_OBJECT
+public:
+    TintedBox(const QColor& colour, double fillOpacity, int frameWidth, QWidget* parent = nullptr);
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor& colour);
+    QHBoxLayout* contentLayout() const { return m_layout; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_colour;
+    double m_fillOpacity;
+    int m_frameWidth;
+    QHBoxLayout* m_layout;
+};
+
+// A centred, sunken panel with a large icon, a bold title, an optional grey detail text and an
+// optional button: the error and empty views of the Brain PC tabs.
+class MessageView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString icon;
+        QColor iconColour;
+        QString title;
+        QColor titleColour;
+        bool titleBold = true;
+        QString buttonLabel; // none when empty
+        QString buttonIcon;
+        std::function<void()> onPressed;
+    };
+    explicit MessageView(const Options& options, QWidget* parent = nullptr);
+
+    QString title() const;
+    QString detail() const;
+    void setDetail(const QString& text);
+    Win98Button* button() const { return m_button; }
+
+private:
+    QLabel* m_title = nullptr;
+    QLabel* m_detail = nullptr;
+    Win98Button* m_button = nullptr;
+};
+
+// A centred progress spinner above a line of text.
+class LoadingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingView(const QString& text, QWidget* parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel* m_text = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,313 @@
+#include "features/brain_pc/widgets/chart_plot.h"
+
+#include "core/theme/win98_admin_theme.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::chart_detail {
+
+namespace {
+const QColor kGridColour(128, 128, 128, 77); // grey 0xFF808080 at 30 %
+const QColor kBorderColour(Win98AdminTheme::grey);
+constexpr int kLabelPx = 10;
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QPainterPath smoothPath(const QVector<QPointF>& points, double smoothness)
+{
+    QPainterPath path;
+    if (points.isEmpty())
+        return path;
+    path.moveTo(points.first());
+    QPointF carry(0, 0);
+    const qsizetype n = points.size();
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF& previous = points[i - 1];
+        const QPointF& current = points[i];
+        const QPointF& next = points[i + 1 < n ? i + 1 : i];
+        const QPointF c1 = previous + carry;
+        carry = (next - previous) / 2.0 * smoothness;
+        const QPointF c2 = current - carry;
+        path.cubicTo(c1, c2, current);
+    }
+    return path;
+}
+
+// ------------------------------------------------------------------ SmoothGraph
+
+SmoothGraph::SmoothGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis)
+{
+    setLineStyle(lsLine);
+    setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    // Every point shapes the curve; thinning would move it.
+    setAdaptiveSampling(false);
+}
+
+QVector<QVector<QPointF>> SmoothGraph::segments(const QVector<QPointF>& lines) const
+{
+    QVector<QVector<QPointF>> out;
+    for (const QCPDataRange& range : getNonNanSegments(&lines, keyAxis()->orientation()))
+        out.append(lines.mid(range.begin(), range.size()));
+    return out;
+}
+
+void SmoothGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const
+{
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(painter);
+    painter->setBrush(Qt::NoBrush);
+    for (const QVector<QPointF>& part : segments(lines))
+        painter->drawPath(smoothPath(part));
+}
+
+void SmoothGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
+{
+    if (painter->brush().style() == Qt::NoBrush || painter->brush().color().alpha() == 0)
+        return;
+    applyFillAntialiasingHint(painter);
+    for (const QVector<QPointF>& part : segments(*lines)) {
+        QPainterPath path = smoothPath(part);
+        path.lineTo(getFillBasePoint(part.last()));
+        path.lineTo(getFillBasePoint(part.first()));
+        path.closeSubpath();
+        painter->drawPath(path);
+    }
+}
+
+// ------------------------------------------------------------------ tickers
+
+QString ValueTicker::label(double value, const QString& unit)
+{
+    // Cut toward zero; the nudge keeps 59.999999 (a sum of steps) at 60.
+    const double cut = std::trunc(value + (value >= 0 ? 1e-9 : -1e-9));
+    return QString::number(qint64(cut)) + unit;
+}
+
+double ValueTicker::getTickStep(const QCPRange& range)
+{
+    if (step && *step > 0)
+        return *step;
+    return QCPAxisTicker::getTickStep(range);
+}
+
+int ValueTicker::getSubTickCount(double)
+{
+    return 0;
+}
+
+QString ValueTicker::getTickLabel(double tick, const QLocale&, QChar, int)
+{
+    QString text = label(tick, unit);
+    if (maxWidth > 0 && QFontMetrics(font).horizontalAdvance(text) > maxWidth) {
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        if (blank > 0)
+            text[blank] = QLatin1Char('\n');
+    }
+    return text;
+}
+
+QVector<double> ValueTicker::createTickVector(double tickStep, const QCPRange& range)
+{
+    if (onlyZero)
+        return {0.0};
+    return QCPAxisTicker::createTickVector(tickStep, range);
+}
+
+QString PositionTicker::label(double position, const QList<DateTime>& times)
+{
+    const double cut = std::trunc(position + (position >= 0 ? 1e-9 : -1e-9));
+    if (cut < 0 || cut >= double(times.size()))
+        return QString();
+    const DateTime& t = times[qsizetype(cut)];
+    return twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute());
+}
+
+int PositionTicker::getSubTickCount(double)
+{
+    return 0;
+}
+
+QString PositionTicker::getTickLabel(double tick, const QLocale&, QChar, int)
+{
+    return blank ? QString() : label(tick, times);
+}
+
+QVector<double> PositionTicker::createTickVector(double tickStep, const QCPRange& range)
+{
+    if (!interval || *interval <= 0)
+        return QCPAxisTicker::createTickVector(tickStep, range);
+    QVector<double> ticks;
+    for (int i = 0;; ++i) {
+        const double x = i * *interval;
+        if (x > range.upper + 1e-9)
+            break;
+        if (x >= range.lower - 1e-9)
+            ticks.append(x);
+    }
+    return ticks;
+}
+
+// ------------------------------------------------------------------ ChartPlot
+
+ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
+{
+    setMouseTracking(true);
+    setBackground(Qt::white);
+    setAntialiasedElements(QCP::aePlottables | QCP::aeFills);
+    setNotAntialiasedElements(QCP::aeGrid | QCP::aeAxes);
+
+    QCPAxisRect* rect = axisRect();
+    rect->setAutoMargins(QCP::msNone);
+    rect->setMargins(QMargins(kLeftStrip, 8, 12, kBottomStrip));
+
+    m_valueTicker = QSharedPointer<ValueTicker>::create();
+    m_positionTicker = QSharedPointer<PositionTicker>::create();
+    m_valueTicker->font = Win98AdminTheme::font(kLabelPx);
+    m_valueTicker->maxWidth = kLeftStrip - 4 - 2;
+    yAxis->setTicker(m_valueTicker);
+    xAxis->setTicker(m_positionTicker);
+
+    const QPen gridPen(kGridColour, 1, Qt::SolidLine);
+    const QFont labelFont = Win98AdminTheme::font(kLabelPx);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setBasePen(QPen(kBorderColour, 1));
+        axis->setTickLength(0, 0);
+        axis->setSubTickLength(0, 0);
+        axis->setSubTicks(false);
+        axis->setTickLabelFont(labelFont);
+        axis->setTickLabelColor(Qt::black);
+        axis->setTickLabelPadding(4);
+        axis->setOffset(0);
+        axis->grid()->setVisible(true);
+        axis->grid()->setPen(gridPen);
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+        axis->grid()->setSubGridVisible(false);
+    }
+    for (QCPAxis* axis : {xAxis2, yAxis2})
+        axis->setVisible(false);
+
+    // The tooltip lives on its own buffered layer, so a hover redraws only that layer.
+    addLayer(QStringLiteral("tooltip"), layer(QStringLiteral("overlay")), limAbove);
+    layer(QStringLiteral("tooltip"))->setMode(QCPLayer::lmBuffered);
+    m_tooltip = new QCPItemText(this);
+    m_tooltip->setLayer(QStringLiteral("tooltip"));
+    m_tooltip->setClipToAxisRect(false);
+    m_tooltip->position->setType(QCPItemPosition::ptAbsolute);
+    m_tooltip->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_tooltip->setTextAlignment(Qt::AlignHCenter);
+    m_tooltip->setColor(Qt::white);
+    m_tooltip->setFont(Win98AdminTheme::font(12, 700));
+    m_tooltip->setBrush(QColor(0xFF455A64)); // a dark slate box
+    m_tooltip->setPen(Qt::NoPen);
+    m_tooltip->setPadding(QMargins(8, 4, 8, 4));
+    m_tooltip->setSelectable(false);
+    m_tooltip->setVisible(false);
+}
+
+QCPRange ChartPlot::drawableRange(double lower, double upper)
+{
+    QCPRange r(lower, upper);
+    r.normalize();
+    if (r.upper - r.lower < 1e-9)
+        r.upper = r.lower + 1;
+    return r;
+}
+
+bool ChartPlot::hoverAt(const QPointF& pixel)
+{
+    std::optional<std::pair<QPointF, QString>> hit;
+    if (m_hitTest &&
+        axisRect()->rect().adjusted(-int(kTouchThreshold), 0, int(kTouchThreshold), 0).contains(pixel.toPoint()))
+        hit = m_hitTest(pixel);
+    if (!hit) {
+        hideTooltip();
+        return false;
+    }
+    QPointF at = hit->first;
+    const QFontMetrics fm(m_tooltip->font());
+    const QRect textBox = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignHCenter, hit->second);
+    const double boxHeight = textBox.height() + 8 + 8;
+    // Keep the whole box inside the plot.
+    const double halfWidth = textBox.width() / 2.0 + 8 + 1;
+    at.setX(std::clamp(at.x(), halfWidth, std::max(halfWidth, width() - halfWidth)));
+    // Above the point when there is room, else below it.
+    if (at.y() - boxHeight < 0) {
+        m_tooltip->setPositionAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        at.ry() += 8;
+    } else {
+        m_tooltip->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        at.ry() -= 8;
+    }
+    m_tooltip->position->setCoords(at);
+    const bool changed = !m_tooltip->visible() || m_tooltip->text() != hit->second;
+    m_tooltip->setText(hit->second);
+    m_tooltip->setVisible(true);
+    if (changed)
+        m_tooltip->layer()->replot();
+    return true;
+}
+
+void ChartPlot::hideTooltip()
+{
+    if (!m_tooltip->visible())
+        return;
+    m_tooltip->setVisible(false);
+    m_tooltip->layer()->replot();
+}
+
+QString ChartPlot::tooltipText() const
+{
+    return m_tooltip->visible() ? m_tooltip->text() : QString();
+}
+
+void ChartPlot::setValueUnit(const QString& unit, double largest)
+{
+    m_valueTicker->unit = unit;
+    const QString widest = ValueTicker::label(largest, unit);
+    const bool wraps = QFontMetrics(m_valueTicker->font).horizontalAdvance(widest) > m_valueTicker->maxWidth &&
+                       widest.contains(QLatin1Char(' '));
+    m_valueTicker->setTickCount(wraps ? 2 : 5);
+    QMargins margins = axisRect()->margins();
+    margins.setTop(wraps ? 16 : 8);
+    axisRect()->setMargins(margins);
+}
+
+void ChartPlot::requestReplot()
+{
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    replot(rpQueuedReplot);
+}
+
+void ChartPlot::showEvent(QShowEvent* event)
+{
+    QCustomPlot::showEvent(event);
+    if (m_stale) {
+        m_stale = false;
+        replot(rpQueuedReplot);
+    }
+}
+
+void ChartPlot::mouseMoveEvent(QMouseEvent* event)
+{
+    QCustomPlot::mouseMoveEvent(event);
+    hoverAt(event->position());
+}
+
+void ChartPlot::leaveEvent(QEvent* event)
+{
+    QCustomPlot::leaveEvent(event);
+    hideTooltip();
+}
+
+} // namespace korvane::chart_detail

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/date_time.h"
+
+#include <QColor>
+#include <QList>
+#include <QPainterPath>
+#include <QVector>
+#include <functional>
+#include <optional>
+#include <qcustomplot.h>
+
+namespace korvane::chart_detail {
+
+// Line curvature of every metric chart.
+constexpr double kCurveSmoothness = 0.35;
+// The label strips: left axis 40 pixels wide, bottom axis 30 pixels high.
+constexpr int kLeftStrip = 40;
+constexpr int kBottomStrip = 30;
+// How far (pixels, along x) the pointer may be from a point for its tooltip.
+constexpr double kTouchThreshold = 10.0;
+
+// A curve through points: cubic segments whose control points lie a share (smoothness) of the
+// way towards the neighbours, so the curve passes through every point.
+QPainterPath smoothPath(const QVector<QPointF>& points, double smoothness = kCurveSmoothness);
+
+// A graph drawn as a smoothed curve, its fill following the same curve down to the key axis.
+class SmoothGraph : public QCPGraph {
+    Q_OBJECT
+public:
+    SmoothGraph(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+    void drawFill(QCPPainter* painter, QVector<QPointF>* lines) const override;
+
+private:
+    QVector<QVector<QPointF>> segments(const QVector<QPointF>& lines) const;
+};
+
+// Left-axis labels: the value cut to a whole number, then the unit. An optional fixed step sets
+// the grid spacing; a single tick at 0 stands in for an empty value range.
+class ValueTicker : public QCPAxisTicker {
+public:
+    QString unit;
+    std::optional<double> step;
+    bool onlyZero = false;
+    // A label wider than this breaks at its first blank ("100\nMbps"), as text does in a
+    // strip too narrow for it.
+    QFont font;
+    int maxWidth = 0;
+
+    static QString label(double value, const QString& unit);
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+    int getSubTickCount(double tickStep) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+};
+
+// Bottom-axis labels by position: the time (hh:mm) of the point at the position cut to a whole
+// number, empty outside the series. With an interval, a label every interval positions from 0.
+class PositionTicker : public QCPAxisTicker {
+public:
+    QList<DateTime> times;
+    std::optional<double> interval;
+    bool blank = false; // every label empty
+
+    static QString label(double position, const QList<DateTime>& times);
+
+protected:
+    int getSubTickCount(double tickStep) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+};
+
+// The plot area shared by both charts: grey 30 % grid both ways, a grey border on the left and
+// bottom only, the two label strips, and a tooltip shown while the pointer is over a point.
+class ChartPlot : public QCustomPlot {
+    Q_OBJECT
+public:
+    // For a pointer position (pixels): where the tooltip points (pixels) and its text, or none.
+    using HitTest = std::function<std::optional<std::pair<QPointF, QString>>(const QPointF&)>;
+
+    explicit ChartPlot(QWidget* parent = nullptr);
+
+    QSharedPointer<ValueTicker> valueTicker() const { return m_valueTicker; }
+    // The unit of the left labels. When the label of largest does not fit the strip, labels
+    // break onto two lines and fewer of them are placed, so that they do not overlap.
+    void setValueUnit(const QString& unit, double largest);
+    QSharedPointer<PositionTicker> positionTicker() const { return m_positionTicker; }
+    void setHitTest(HitTest hitTest) { m_hitTest = std::move(hitTest); }
+
+    // Shows the tooltip for a pointer at pixel (as a hover there does); false when no point is near.
+    bool hoverAt(const QPointF& pixel);
+    void hideTooltip();
+    // Redraws on the next turn of the event loop; a hidden plot waits until it is shown.
+    void requestReplot();
+    // The tooltip's text while shown, else empty.
+    QString tooltipText() const;
+
+    // Applies a logical range, widening an empty one so the kit can draw it (points stay at the
+    // lower edge).
+    static QCPRange drawableRange(double lower, double upper);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QSharedPointer<ValueTicker> m_valueTicker;
+    QSharedPointer<PositionTicker> m_positionTicker;
+    QCPItemText* m_tooltip = nullptr;
+    HitTest m_hitTest;
+    bool m_stale = false;
+};
+
+} // namespace korvane::chart_detail
