@@ -8,11 +8,11 @@ JOBS=$(nproc)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" -j "$JOBS"
+# A short fuzzing run of the Brain PC frame handler (clang, libFuzzer) with leak detection, before the suite.
+bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-30}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-# A short fuzzing run of the Brain PC frame handler (clang, libFuzzer) before the suite.
-bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-30}"
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
 dbus-run-session -- bash -c '
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
