@@ -45,9 +45,9 @@ void BM_DecodeOnly(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DecodeOnly)->MinTime(2.0);
+BENCHMARK(BM_DecodeOnly)->MinTime(1.0);
 
-void BM_HandleWebSocketMessage(benchmark::State& state)
+void handleFrames(benchmark::State& state, const QString& text)
 {
     BrainApiService service(BrainApiService::Config{QStringLiteral("127.0.0.1"), 8080});
     std::int64_t received = 0;
@@ -55,14 +55,27 @@ void BM_HandleWebSocketMessage(benchmark::State& state)
         benchmark::DoNotOptimize(m);
         ++received;
     });
-    const QString& text = message();
     for (auto _ : state)
         BrainApiServiceTestAccess::handleMessage(service, text);
     if (received != std::int64_t(state.iterations()))
         state.SkipWithError("frames were dropped");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HandleWebSocketMessage)->MinTime(2.0);
+
+void BM_HandleWebSocketMessage(benchmark::State& state)
+{
+    handleFrames(state, message());
+}
+BENCHMARK(BM_HandleWebSocketMessage)->MinTime(1.0);
+
+// The same frame stamped in UTC: no local-time conversion on the way.
+void BM_HandleWebSocketMessageUtcStamp(benchmark::State& state)
+{
+    static const QString utc =
+        QString(message()).replace(QStringLiteral("52.171443\""), QStringLiteral("52.171443Z\""));
+    handleFrames(state, utc);
+}
+BENCHMARK(BM_HandleWebSocketMessageUtcStamp)->MinTime(1.0);
 
 // The parts of the handler, to see where its time goes.
 void BM_PartConvert(benchmark::State& state)
@@ -123,12 +136,27 @@ class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                rates[r.benchmark_name()] = r.counters.at("items_per_second");
+        // The median of repetitions when there are some, else the single run.
+        for (const auto& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const auto& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = r.counters.at("items_per_second");
+            else if (r.run_type == Run::RT_Iteration)
+                rates[name] = r.counters.at("items_per_second");
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    double rate(const std::string& name) const
+    {
+        if (auto it = medians.find(name); it != medians.end())
+            return it->second;
+        auto it = rates.find(name);
+        return it == rates.end() ? 0.0 : it->second;
+    }
     std::map<std::string, double> rates;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
@@ -144,13 +172,16 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     ::dup2(savedStderr, 2);
-    const double decode = collector.rates["BM_DecodeOnly/min_time:2.000"];
-    const double whole = collector.rates["BM_HandleWebSocketMessage/min_time:2.000"];
+    const double decode = collector.rate("BM_DecodeOnly");
+    const double whole = collector.rate("BM_HandleWebSocketMessage");
+    const double wholeUtc = collector.rate("BM_HandleWebSocketMessageUtcStamp");
     if (decode > 0 && whole > 0) {
         std::printf("\nframe of %d bytes\n", int(std::strlen(kFrame)));
         std::printf("decode only:        %10.0f frames/s\n", decode);
         std::printf("whole handler:      %10.0f frames/s   (goal >= 20000)\n", whole);
         std::printf("whole / decode:     %10.2f x          (goal <= 3)\n", decode / whole);
+        if (wholeUtc > 0)
+            std::printf("UTC-stamped frame:  %10.0f frames/s, %.2f x decode\n", wholeUtc, decode / wholeUtc);
     }
     benchmark::Shutdown();
     return 0;
