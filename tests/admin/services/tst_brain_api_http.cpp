@@ -117,7 +117,8 @@ private slots:
 
 private:
     std::unique_ptr<BrainPcSimulator> m_sim;
-    std::unique_ptr<BrainApiService> m_service;
+    std::unique_ptr<BrainApiService> m_service; // the product's time-outs
+    std::unique_ptr<BrainApiService> m_hasty;   // the same time-outs, fifty times shorter
 };
 
 void TestBrainApiHttp::init()
@@ -127,13 +128,15 @@ void TestBrainApiHttp::init()
     m_sim->setTransitionMs(0);
     const quint16 port = m_sim->start();
     QVERIFY(port);
+    m_service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port});
     // Time-outs scaled to a fiftieth: 100 ms, 200 ms and 300 ms.
-    m_service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port, 5000ms, 0.02});
+    m_hasty = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port, 5000ms, 0.02});
 }
 
 void TestBrainApiHttp::cleanup()
 {
     m_service.reset();
+    m_hasty.reset();
     korvane::test::drainEvents();
     m_sim.reset();
 }
@@ -268,7 +271,8 @@ void TestBrainApiHttp::nonOkStatusCarriesPrefixTwice_data()
     QTest::newRow("logs 500") << "logs" << 500 << twice("Failed to fetch logs: ", 500);
     QTest::newRow("container stop 404") << "stopContainer" << 404 << twice("Failed to stop container: ", 404);
     QTest::newRow("container start 204") << "startContainer" << 204 << twice("Failed to start container: ", 204);
-    QTest::newRow("services 500") << "services" << 500 << twice("Failed to fetch services: ", 500);
+    QTest::newRow("services 500") << "services" << 500
+                                  << "Exception: Failed to fetch services: Exception: Failed to fetch services: 500";
     QTest::newRow("services 201") << "services" << 201 << twice("Failed to fetch services: ", 201);
     QTest::newRow("history 503") << "history" << 503 << twice("Failed to fetch history: ", 503);
 }
@@ -336,17 +340,30 @@ void TestBrainApiHttp::timeOuts()
     QFETCH(QString, op);
     QFETCH(QString, expected);
     m_sim->setFault(routeOf(op), {std::nullopt, std::nullopt, 2000});
-    QCOMPARE(failureOf(*m_service, op), expected);
+    QCOMPARE(failureOf(*m_hasty, op), expected);
 }
 
 // A hung server must not hold the client's connections: later requests still get through.
 void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
 {
-    m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 3000});
+    // Read time-outs of 1 s; more hung requests at once than Qt opens connections to one host.
+    BrainApiService service(BrainApiService::Config{kHost, m_sim->port(), 5000ms, 0.2});
+    m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 10000});
+    std::vector<QCoro::Task<QString>> hung;
+    auto failure = [&service]() -> QCoro::Task<QString> {
+        try {
+            co_await service.getSystemInfo();
+            co_return QString();
+        } catch (const std::exception& e) {
+            co_return errorText(e);
+        }
+    };
     for (int i = 0; i < 8; ++i)
-        QVERIFY(failureOf(*m_service, QStringLiteral("systemInfo")).contains(QLatin1String("TimeoutException")));
+        hung.push_back(failure());
+    for (auto& task : hung)
+        QVERIFY(await(std::move(task)).contains(QLatin1String("TimeoutException after 0:00:01.000000")));
     m_sim->clearFaults();
-    QCOMPARE(failureOf(*m_service, QStringLiteral("services")), QString());
+    QCOMPARE(failureOf(service, QStringLiteral("containers")), QString());
 }
 
 void TestBrainApiHttp::refusedConnection()
@@ -386,9 +403,10 @@ void TestBrainApiHttp::serviceActionNeverFails()
     QFETCH(QString, message);
     m_sim->setFault(Route::ServiceAction, {status, body, delayMs});
     const QString name = QStringLiteral("korvane-worker");
-    const ServiceActionResult r = await(action == QLatin1String("start")  ? m_service->startService(name)
-                                        : action == QLatin1String("stop") ? m_service->stopService(name)
-                                                                          : m_service->restartService(name));
+    BrainApiService& service = delayMs > 0 ? *m_hasty : *m_service;
+    const ServiceActionResult r = await(action == QLatin1String("start")  ? service.startService(name)
+                                        : action == QLatin1String("stop") ? service.stopService(name)
+                                                                          : service.restartService(name));
     QVERIFY(!r.success());
     QCOMPARE(r.serviceName(), name);
     QCOMPARE(r.action(), action);
