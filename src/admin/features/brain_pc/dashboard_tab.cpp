@@ -71,7 +71,8 @@ private:
     QLabel* m_text = nullptr;
 };
 
-// The four cards, two or four abreast, 12 pixels apart, each 1.5 times as wide as high.
+// The four cards, two or four abreast, 12 pixels apart, each 1.5 times as wide as high. The
+// grid takes the full height its cards need at its width.
 class MetricsGrid : public QWidget {
 public:
     static constexpr int gap = 12;
@@ -80,9 +81,7 @@ public:
     {
         for (MetricCard* c : m_cards)
             c->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     int columns() const { return m_columns; }
     void setColumns(int columns)
@@ -90,17 +89,13 @@ public:
         if (columns == m_columns)
             return;
         m_columns = columns;
-        updateGeometry();
         place();
     }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
+    int heightFor(int width) const
     {
         const int rows = int((m_cards.size() + m_columns - 1) / m_columns);
         return rows * cardHeight(width) + (rows - 1) * gap;
     }
-    QSize sizeHint() const override { return {600, heightForWidth(width() > 0 ? width() : 600)}; }
-    QSize minimumSizeHint() const override { return {200, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
@@ -117,6 +112,10 @@ private:
             const int row = int(i / m_columns);
             m_cards[i]->setGeometry(col * (w + gap), row * (h + gap), w, h);
         }
+        // The height follows the width; the next layout pass keeps the width, so this settles.
+        const int needed = heightFor(width());
+        if (needed != height())
+            setFixedHeight(needed);
     }
 
     QList<MetricCard*> m_cards;

@@ -95,6 +95,7 @@ MessageView::MessageView(const Options& options, QWidget* parent) : QWidget(pare
     }
     auto* panel = new Win98Panel(content);
     panel->setObjectName(QStringLiteral("messagePanel"));
+    panel->setMinimumWidth(380);
     panel->setMaximumWidth(560);
 
     auto* row = new QHBoxLayout;
