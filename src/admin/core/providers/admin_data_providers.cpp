@@ -49,7 +49,8 @@ QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
     if (!users.empty()) {
         const QString newest = users.front().id;
         stats.totalPhotos = co_await db->getPhotoCount(newest);
-        stats.totalWorkouts = std::int64_t((co_await db->getWorkoutSessions(newest)).size());
+        const std::vector<WorkoutSession> sessions = co_await db->getWorkoutSessions(newest);
+        stats.totalWorkouts = std::int64_t(sessions.size());
     }
     // The engine was sampled when the computation started; it may have been disposed since,
     // which only clears its flag.
@@ -70,13 +71,15 @@ QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
 QCoro::Task<std::vector<UserProfile>> loadAllUsers(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    co_return co_await db->getAllUsers();
+    std::vector<UserProfile> users = co_await db->getAllUsers();
+    co_return users;
 }
 
 QCoro::Task<std::vector<Exercise>> loadAllExercises(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    co_return co_await db->getAllExercises();
+    std::vector<Exercise> exercises = co_await db->getAllExercises();
+    co_return exercises;
 }
 
 QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref)
@@ -85,7 +88,9 @@ QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref
     const std::vector<UserProfile> users = co_await db->getAllUsers();
     if (users.empty())
         co_return std::vector<WeightEntry>{};
-    co_return co_await db->getWeightEntries(users.front().id);
+    const QString newest = users.front().id;
+    std::vector<WeightEntry> entries = co_await db->getWeightEntries(newest);
+    co_return entries;
 }
 
 void addDevLog(state::ProviderContainer& container, const QString& level, const QString& message)

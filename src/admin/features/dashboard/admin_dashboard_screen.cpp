@@ -1,0 +1,332 @@
+#include "features/dashboard/admin_dashboard_screen.h"
+
+#include "core/providers/admin_providers.h"
+#include "core/theme/confirm_dialog.h"
+#include "core/theme/progress_spinner.h"
+#include "core/theme/themed_button.h"
+#include "core/theme/win98_admin_theme.h"
+#include "core/theme/win98_button.h"
+#include "core/theme/win98_group_box.h"
+#include "core/theme/win98_page_header.h"
+#include "core/theme/win98_panel.h"
+#include "core/widgets/page_widgets.h"
+#include "features/dashboard/dashboard_parts.h"
+#include "platform/url_launcher.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+using namespace dashboard_screen;
+
+namespace {
+const QColor navy(Win98AdminTheme::navy);
+const QColor blue(Win98AdminTheme::info);
+const QColor green(Win98AdminTheme::success);
+const QColor orange(Win98AdminTheme::warning);
+const QColor red(Win98AdminTheme::errorRed);
+const QColor black(Win98AdminTheme::black);
+
+QVBoxLayout* column(QWidget* w, int spacing = 0)
+{
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+} // namespace
+
+AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget* parent)
+    : ConsumerWidget(container, parent)
+{
+    setObjectName(QStringLiteral("AdminDashboardScreen"));
+    setSilverBackground(this);
+    auto* outer = column(this);
+
+    auto* header = new Win98PageHeader(QStringLiteral("dashboard"), QStringLiteral("System Dashboard"));
+    auto* refresh = new Win98Button(QStringLiteral("Refresh"), [this] { invalidate(systemStatsProvider); },
+                                    {QStringLiteral("refresh")});
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    header->addTrailing(refresh);
+    outer->addWidget(header);
+
+    QVBoxLayout* body = nullptr;
+    outer->addWidget(makeScrollBody(body), 1);
+
+    // Section 1: the statistics.
+    m_stats = new QStackedWidget;
+    m_loading = createLoadingView();
+    m_loading->setMinimumHeight(120);
+    m_stats->addWidget(m_loading);
+    m_errorPanel = _buildErrorPanel();
+    m_stats->addWidget(m_errorPanel);
+    m_cards = _buildStatsRow();
+    m_stats->addWidget(m_cards);
+    body->addWidget(m_stats);
+
+    // Section 2: shortcuts and system information, top-aligned, equal widths.
+    auto* middle = new QWidget;
+    auto* row = new QHBoxLayout(middle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    QWidget* actions = _buildQuickActions();
+    actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(actions, 1, Qt::AlignTop);
+    auto* right = new QWidget;
+    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* rightColumn = column(right);
+    m_systemInfo = _buildSystemInfoPanel();
+    rightColumn->addWidget(m_systemInfo);
+    rightColumn->addStretch(1);
+    row->addWidget(right, 1);
+    body->addWidget(middle);
+
+    // Section 3: sample activity.
+    body->addWidget(_buildRecentActivity());
+    body->addStretch(1);
+
+    rebuild();
+}
+
+QWidget* AdminDashboardScreen::_buildStatsRow()
+{
+    static const struct {
+        const char* label;
+        const char* icon;
+        QRgb colour;
+    } cards[] = {
+        {"Users", "people", Win98AdminTheme::navy},
+        {"Photos", "photo_library", Win98AdminTheme::info},
+        {"Workouts", "fitness_center", Win98AdminTheme::success},
+        {"Exercises", "list_alt", Win98AdminTheme::warning},
+    };
+    auto* w = new QWidget;
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    for (const auto& c : cards) {
+        auto* card = new StatCard(QString::fromLatin1(c.label), QStringLiteral("0"), QString::fromLatin1(c.icon),
+                                  QColor(c.colour));
+        m_cardList << card;
+        row->addWidget(card, 1);
+    }
+    return w;
+}
+
+QWidget* AdminDashboardScreen::_buildErrorPanel()
+{
+    auto* box = new TintedBox(QColor(255, 0, 0, 26), red);
+    box->setObjectName(QStringLiteral("statsError"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    row->addWidget(makeIconLabel(QStringLiteral("error"), 20, red), 0, Qt::AlignTop);
+    m_errorText = makeLabel(QString(), 11, 400, red);
+    m_errorText->setWordWrap(true);
+    row->addWidget(m_errorText, 1);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* holder = new QWidget;
+    auto* l = column(holder);
+    l->addWidget(box);
+    l->addStretch(1);
+    return holder;
+}
+
+QWidget* AdminDashboardScreen::_buildSystemInfoPanel()
+{
+    auto* content = new QWidget;
+    auto* rows = column(content);
+    const QStringList labels{QStringLiteral("Engine Version"), QStringLiteral("Engine Status"),
+                             QStringLiteral("Storage Used"), QStringLiteral("Platform"), QStringLiteral("Build")};
+    for (int i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            rows->addWidget(makeDivider());
+        auto* r = new InfoRow(labels[i], QString());
+        m_infoRows << r;
+        rows->addWidget(r);
+    }
+    m_infoRows[3]->setValue(QStringLiteral("Windows x64"));
+    m_infoRows[4]->setValue(QStringLiteral("Debug"));
+    auto* box = new Win98GroupBox(QStringLiteral("System Information"), content);
+    box->setObjectName(QStringLiteral("systemInformation"));
+    return box;
+}
+
+QWidget* AdminDashboardScreen::_buildQuickAction(const QString& icon, const QString& label,
+                                                 std::function<void()> action)
+{
+    auto* button = new Win98Button(label, std::move(action), {icon});
+    button->setObjectName(QStringLiteral("quickAction:") + label);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+void AdminDashboardScreen::_selectPage(int index)
+{
+    readNotifier(adminNavIndexProvider)->setState(index);
+}
+
+QWidget* AdminDashboardScreen::_buildQuickActions()
+{
+    auto* content = new QWidget;
+    auto* buttons = column(content, 8);
+    buttons->addWidget(
+        _buildQuickAction(QStringLiteral("people"), QStringLiteral("Manage Users"), [this] { _selectPage(4); }));
+    buttons->addWidget(
+        _buildQuickAction(QStringLiteral("flag"), QStringLiteral("Feature Flags"), [this] { _selectPage(5); }));
+    buttons->addWidget(
+        _buildQuickAction(QStringLiteral("storage"), QStringLiteral("Database Browser"), [this] { _selectPage(10); }));
+    buttons->addWidget(
+        _buildQuickAction(QStringLiteral("memory"), QStringLiteral("Engine Status"), [this] { _selectPage(11); }));
+    buttons->addWidget(
+        _buildQuickAction(QStringLiteral("build"), QStringLiteral("Dev Tools"), [this] { _selectPage(12); }));
+    buttons->addWidget(_buildQuickAction(QStringLiteral("system_update"), QStringLiteral("Check for Updates"),
+                                         [this] { _checkForUpdates(); }));
+    return new Win98GroupBox(QStringLiteral("Quick Actions"), content);
+}
+
+QWidget* AdminDashboardScreen::_buildRecentActivity()
+{
+    const QString admin = QString::fromLatin1(sampleAdminEmail);
+    const QString system = QStringLiteral("system");
+    auto* list = new QWidget;
+    list->setAutoFillBackground(true);
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::white));
+    list->setPalette(pal);
+    auto* rows = column(list);
+    rows->addWidget(new ActivityRow(QStringLiteral("10:30"), QStringLiteral("Admin login"), admin));
+    rows->addWidget(new ActivityRow(QStringLiteral("10:25"), QStringLiteral("Feature flag changed"), system));
+    rows->addWidget(new ActivityRow(QStringLiteral("10:20"), QStringLiteral("Database backup"), system));
+    rows->addWidget(new ActivityRow(QStringLiteral("10:15"), QStringLiteral("User created"), admin));
+    rows->addWidget(new ActivityRow(QStringLiteral("10:10"), QStringLiteral("Engine initialized"), system));
+    rows->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    scroll->setFixedHeight(150);
+    auto* panel = new Win98Panel(scroll, {.sunken = true, .padding = QMargins(2, 2, 2, 2)});
+    return new Win98GroupBox(QStringLiteral("Recent Activity"), panel);
+}
+
+QString AdminDashboardScreen::statsState() const
+{
+    QWidget* w = m_stats->currentWidget();
+    if (w == m_cards)
+        return QStringLiteral("data");
+    if (w == m_errorPanel)
+        return QStringLiteral("error");
+    return QStringLiteral("loading");
+}
+
+void AdminDashboardScreen::build()
+{
+    const auto stats = watch(systemStatsProvider);
+    stats.when(
+        [&](const SystemStats& s) {
+            m_cardList[0]->setValue(QString::number(s.totalUsers));
+            m_cardList[1]->setValue(QString::number(s.totalPhotos));
+            m_cardList[2]->setValue(QString::number(s.totalWorkouts));
+            m_cardList[3]->setValue(QString::number(s.totalExercises));
+            m_infoRows[0]->setValue(s.engineVersion);
+            if (s.engineLoaded)
+                m_infoRows[1]->setValue(QStringLiteral("Running"), green);
+            else
+                m_infoRows[1]->setValue(QStringLiteral("Not Loaded"), red);
+            m_infoRows[2]->setValue(s.storageFormatted());
+            m_stats->setCurrentWidget(m_cards);
+            m_systemInfo->show();
+        },
+        [&](const std::exception_ptr&) {
+            m_errorText->setText(QStringLiteral("Error: ") + stats.errorText());
+            m_stats->setCurrentWidget(m_errorPanel);
+            m_systemInfo->hide();
+        },
+        [&] {
+            m_stats->setCurrentWidget(m_loading);
+            m_systemInfo->hide();
+        });
+    // Each state's own height, not the tallest page's.
+    m_stats->setFixedHeight(m_stats->currentWidget()->sizeHint().height());
+}
+
+QCoro::Task<> AdminDashboardScreen::_checkForUpdates()
+{
+    QPointer<AdminDashboardScreen> self(this);
+    QPointer<UpdateProgressDialog> progress = new UpdateProgressDialog(window());
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->open();
+
+    const std::optional<UpdateInfo> update = co_await UpdateService::checkForUpdate();
+
+    // Closed even when the page went meanwhile: nothing else would ever close it.
+    if (progress)
+        progress->finish();
+    if (!self)
+        co_return;
+    if (update)
+        self->_showUpdateDialog(*update);
+    else
+        self->_showNoUpdatesDialog();
+}
+
+ConfirmDialog* AdminDashboardScreen::_showNoUpdatesDialog()
+{
+    ConfirmDialog* dialog = ConfirmDialog::ask(this,
+                                               {.title = QStringLiteral("No Updates"),
+                                                .message = QStringLiteral("You are running the latest version!"),
+                                                .confirmLabel = QStringLiteral("OK")},
+                                               {});
+    dialog->setObjectName(QStringLiteral("noUpdatesDialog"));
+    dialog->cancelButton()->hide();
+    return dialog;
+}
+
+ConfirmDialog* AdminDashboardScreen::_showUpdateDialog(const UpdateInfo& info)
+{
+    const QString address = info.downloadUrl;
+    ConfirmDialog* dialog = ConfirmDialog::ask(
+        this,
+        {.title = QStringLiteral("Update Available: v") + info.version, .confirmLabel = QStringLiteral("Download")},
+        [address] {
+            const QUrl url(address, QUrl::StrictMode);
+            if (!url.isValid())
+                return;
+            // The launcher refuses every scheme but http and https (file:, javascript:, …).
+            if (UrlLauncher::canLaunch(url))
+                UrlLauncher::launch(url);
+        });
+    dialog->setObjectName(QStringLiteral("updateDialog"));
+    dialog->cancelButton()->setText(QStringLiteral("Later"));
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("updateContent"));
+    auto* lines = column(content);
+    auto* released = makeLabel(QStringLiteral("Released: ") + info.releaseDate, 13);
+    released->setObjectName(QStringLiteral("releaseDate"));
+    lines->addWidget(released);
+    lines->addSpacing(16);
+    lines->addWidget(makeLabel(QStringLiteral("What's new:"), 13, 700));
+    lines->addSpacing(8);
+    for (const QString& line : info.changelog) {
+        auto* l = makeLabel(line, 12);
+        l->setObjectName(QStringLiteral("changelogLine"));
+        l->setWordWrap(true);
+        l->setContentsMargins(8, 0, 0, 4);
+        lines->addWidget(l);
+    }
+    dialog->contentLayout()->addWidget(content);
+    dialog->adjustSize();
+    return dialog;
+}
+
+} // namespace korvane

@@ -1,0 +1,177 @@
+#include "features/dashboard/dashboard_parts.h"
+
+#include "core/theme/progress_spinner.h"
+#include "core/theme/win98_admin_theme.h"
+#include "core/theme/win98_panel.h"
+#include "core/widgets/page_widgets.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvane::dashboard_screen {
+
+namespace {
+const QColor grey(Win98AdminTheme::grey);
+
+void setColour(QLabel* label, const QColor& colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+QFont courier(int px)
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(px);
+    return f;
+}
+} // namespace
+
+// ---------------------------------------------------------------- StatCard
+
+StatCard::StatCard(const QString& label, const QString& value, const QString& icon, const QColor& colour,
+                   QWidget* parent)
+    : QWidget(parent), m_colour(colour)
+{
+    setObjectName(QStringLiteral("statCard:") + label);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(makeIconLabel(icon, 24, colour));
+    m_label = makeLabel(label, 11, 400, grey);
+    top->addWidget(m_label, 1);
+    column->addLayout(top);
+    m_value = makeLabel(value, 28, 700, colour);
+    column->addWidget(m_value);
+    outer->addWidget(new Win98Panel(content, {.sunken = false, .padding = QMargins(16, 16, 16, 16)}));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QString StatCard::label() const
+{
+    return m_label->text();
+}
+
+QString StatCard::value() const
+{
+    return m_value->text();
+}
+
+void StatCard::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+
+// ---------------------------------------------------------------- InfoRow
+
+InfoRow::InfoRow(const QString& label, const QString& value, const QColor& valueColour, QWidget* parent)
+    : QWidget(parent), m_colour(valueColour)
+{
+    setObjectName(QStringLiteral("infoRow:") + label);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    m_label = makeLabel(label, 12, 400, grey);
+    m_value = makeLabel(value, 12, 700, valueColour);
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_label);
+    row->addStretch(1);
+    row->addWidget(m_value);
+}
+
+QString InfoRow::label() const
+{
+    return m_label->text();
+}
+
+QString InfoRow::value() const
+{
+    return m_value->text();
+}
+
+void InfoRow::setValue(const QString& value, const QColor& colour)
+{
+    m_value->setText(value);
+    m_colour = colour;
+    setColour(m_value, colour);
+}
+
+// ---------------------------------------------------------------- ActivityRow
+
+ActivityRow::ActivityRow(const QString& time, const QString& text, const QString& actor, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("activityRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(12);
+    auto* timeLabel = makeLabel(time, 10, 400, grey);
+    timeLabel->setFont(courier(10));
+    row->addWidget(timeLabel);
+    row->addWidget(makeLabel(text, 12), 1);
+    row->addWidget(makeLabel(actor, 10, 400, grey));
+}
+
+// ---------------------------------------------------------------- TintedBox
+
+TintedBox::TintedBox(const QColor& fill, const QColor& border, QWidget* parent)
+    : QWidget(parent), m_fill(fill), m_border(border)
+{
+}
+
+void TintedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_fill);
+    if (m_border.isValid()) {
+        p.setPen(m_border);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+// ---------------------------------------------------------------- UpdateProgressDialog
+
+UpdateProgressDialog::UpdateProgressDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("updateProgressDialog"));
+    setWindowTitle(QStringLiteral("Checking for updates..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setSilverBackground(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    row->addWidget(new ProgressSpinner(this));
+    row->addWidget(makeLabel(QStringLiteral("Checking for updates..."), 13));
+}
+
+void UpdateProgressDialog::finish()
+{
+    m_finishing = true;
+    done(QDialog::Accepted);
+}
+
+void UpdateProgressDialog::reject()
+{
+    if (m_finishing)
+        QDialog::reject();
+}
+
+void UpdateProgressDialog::closeEvent(QCloseEvent* event)
+{
+    if (!m_finishing)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+} // namespace korvane::dashboard_screen

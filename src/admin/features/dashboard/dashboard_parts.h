@@ -1,0 +1,85 @@
+#pragma once
+
+// The private views of the dashboard.
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace korvane::dashboard_screen {
+
+// A white box with a raised bevel: icon and grey label, and below them the value in bold.
+class StatCard : public QWidget {
+    Q_OBJECT
+public:
+    StatCard(const QString& label, const QString& value, const QString& icon, const QColor& colour,
+             QWidget* parent = nullptr);
+    QString label() const;
+    QString value() const;
+    void setValue(const QString& value);
+    QColor colour() const { return m_colour; }
+
+private:
+    QColor m_colour;
+    QLabel* m_label;
+    QLabel* m_value;
+};
+
+// The label in grey at the left, the value in bold at the right (in the value colour or black).
+class InfoRow : public QWidget {
+    Q_OBJECT
+public:
+    InfoRow(const QString& label, const QString& value, const QColor& valueColour = QColor(0xFF000000),
+            QWidget* parent = nullptr);
+    QString label() const;
+    QString value() const;
+    QColor valueColour() const { return m_colour; }
+    void setValue(const QString& value, const QColor& colour = QColor(0xFF000000));
+
+private:
+    QLabel* m_label;
+    QLabel* m_value;
+    QColor m_colour;
+};
+
+// One sample line of recent activity: time, text and actor.
+class ActivityRow : public QWidget {
+    Q_OBJECT
+public:
+    ActivityRow(const QString& time, const QString& text, const QString& actor, QWidget* parent = nullptr);
+};
+
+// A box tinted with a colour at some opacity, with an optional 1-pixel border.
+class TintedBox : public QWidget {
+    Q_OBJECT
+public:
+    TintedBox(const QColor& fill, const QColor& border, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+};
+
+// The modal "Checking for updates..." dialog. Neither a click outside, Escape nor the window's
+// close button ends it; finish() does.
+class UpdateProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit UpdateProgressDialog(QWidget* parent);
+    void finish();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_finishing = false;
+};
+
+} // namespace korvane::dashboard_screen

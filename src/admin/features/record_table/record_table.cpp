@@ -1,0 +1,289 @@
+#include "features/record_table/record_table.h"
+
+#include "core/theme/material_icons.h"
+#include "core/theme/win98_admin_theme.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+constexpr int cellPadding = 8;
+constexpr int chipPadH = 6;
+constexpr int chipPadV = 2;
+
+QFont chipFont(int pixelSize, bool bold)
+{
+    return Win98AdminTheme::font(pixelSize, bold ? 700 : 400);
+}
+} // namespace
+
+// ---------------------------------------------------------------- model base
+
+QVariant RecordTableModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    const QStringList h = headings();
+    if (section < 0 || section >= h.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return h.at(section);
+    case Qt::FontRole:
+        return headingFont();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags RecordTableModelBase::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (kind(index.column()) == CellKind::Mono)
+        return Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    return Qt::ItemIsEnabled;
+}
+
+QFont RecordTableModelBase::cellFont(CellKind kind)
+{
+    if (kind == CellKind::Mono) {
+        QFont f(QStringLiteral("Courier New"));
+        f.setStyleHint(QFont::Monospace);
+        f.setPixelSize(cellPixelSize);
+        return f;
+    }
+    return Win98AdminTheme::font(cellPixelSize);
+}
+
+QFont RecordTableModelBase::headingFont()
+{
+    return Win98AdminTheme::font(cellPixelSize, 700);
+}
+
+// ---------------------------------------------------------------- delegate
+
+QSize RecordCellDelegate::chipSize(const QString& text, int pixelSize, bool bold)
+{
+    const QFontMetrics fm(chipFont(pixelSize, bold));
+    return {fm.horizontalAdvance(text) + 2 * chipPadH, fm.height() + 2 * chipPadV};
+}
+
+QRect RecordCellDelegate::actionRect(const QRect& cell, int i)
+{
+    const int top = cell.top() + (cell.height() - actionSize) / 2;
+    return {cell.left() + cellPadding + i * (actionSize + actionGap), top, actionSize, actionSize};
+}
+
+void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto kind = CellKind(index.data(CellKindRole).toInt());
+    const QRect cell = option.rect;
+    painter->save();
+    painter->fillRect(cell, QColor(Win98AdminTheme::white));
+    // Row divider.
+    painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), QColor(0xFFE0E0E0));
+    const QRect inner = cell.adjusted(cellPadding, 0, -cellPadding, 0);
+
+    switch (kind) {
+    case CellKind::Chip: {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int px = index.data(ChipPixelSizeRole).toInt();
+        const bool bold = index.data(ChipBoldRole).toBool();
+        QSize size = chipSize(text, px, bold);
+        size.setWidth(std::min(size.width(), inner.width()));
+        const QRect chip(inner.left(), inner.top() + (inner.height() - size.height()) / 2, size.width(), size.height());
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(chip), 2, 2);
+        painter->fillPath(path, index.data(ChipBackgroundRole).value<QColor>());
+        painter->setFont(chipFont(px, bold));
+        painter->setPen(index.data(ChipForegroundRole).value<QColor>());
+        painter->drawText(chip, Qt::AlignCenter, text);
+        break;
+    }
+    case CellKind::Actions: {
+        const auto* model = qobject_cast<const RecordTableModelBase*>(index.model());
+        const QList<CellAction> actions = model ? model->actions(index.column()) : QList<CellAction>{};
+        for (int i = 0; i < actions.size(); ++i)
+            drawMaterialIcon(*painter, actionRect(cell, i), actions[i].icon, 18, actions[i].colour);
+        break;
+    }
+    case CellKind::Text:
+    case CellKind::Mono: {
+        painter->setFont(index.data(Qt::FontRole).value<QFont>());
+        painter->setPen(QColor(Win98AdminTheme::black));
+        const QString text =
+            painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inner.width());
+        painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        break;
+    }
+    }
+    painter->restore();
+}
+
+QSize RecordCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const auto kind = CellKind(index.data(CellKindRole).toInt());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    int width = 0;
+    switch (kind) {
+    case CellKind::Chip:
+        width = chipSize(text, index.data(ChipPixelSizeRole).toInt(), index.data(ChipBoldRole).toBool()).width();
+        break;
+    case CellKind::Actions: {
+        const auto* model = qobject_cast<const RecordTableModelBase*>(index.model());
+        const int n = model ? int(model->actions(index.column()).size()) : 0;
+        width = n * actionSize + std::max(0, n - 1) * actionGap;
+        break;
+    }
+    case CellKind::Text:
+    case CellKind::Mono:
+        width = QFontMetrics(RecordTableModelBase::cellFont(kind)).horizontalAdvance(text);
+        break;
+    }
+    return {width + 2 * cellPadding, RecordTableView::rowHeight};
+}
+
+QWidget* RecordCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    edit->setFont(index.data(Qt::FontRole).value<QFont>());
+    edit->setTextMargins(cellPadding - 2, 0, 0, 0);
+    return edit;
+}
+
+void RecordCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setText(index.data(Qt::DisplayRole).toString());
+}
+
+// ---------------------------------------------------------------- view
+
+RecordTableView::RecordTableView(QWidget* parent) : QTableView(parent)
+{
+    setItemDelegate(new RecordCellDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::SelectedClicked);
+    setShowGrid(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    verticalHeader()->hide();
+    // A fixed height for every row: the view never asks the model for sizes.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setFont(RecordTableModelBase::headingFont());
+    horizontalHeader()->setFixedHeight(rowHeight + 4);
+    setFrameShape(QFrame::NoFrame);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(Win98AdminTheme::white));
+    setPalette(pal);
+}
+
+void RecordTableView::setRecordModel(RecordTableModelBase* model)
+{
+    m_model = model;
+    model->setParent(this);
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_painted = false;
+        fitColumns();
+    });
+    m_painted = false;
+    fitColumns();
+}
+
+void RecordTableView::fitColumns(int sampleRows)
+{
+    if (!m_model)
+        return;
+    const QFontMetrics headingMetrics(RecordTableModelBase::headingFont());
+    auto* delegate = itemDelegate();
+    const int rows = std::min(sampleRows, m_model->rowCount());
+    QStyleOptionViewItem option;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int width =
+            headingMetrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, delegate->sizeHint(option, m_model->index(r, c)).width());
+        setColumnWidth(c, width + 8);
+    }
+}
+
+QRect RecordTableView::actionRect(int row, const QString& name) const
+{
+    if (!m_model)
+        return {};
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_model->kind(c) != CellKind::Actions)
+            continue;
+        const QList<CellAction> actions = m_model->actions(c);
+        for (int i = 0; i < actions.size(); ++i)
+            if (actions[i].name == name)
+                return RecordCellDelegate::actionRect(visualRect(m_model->index(row, c)), i);
+    }
+    return {};
+}
+
+void RecordTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && m_model->kind(index.column()) == CellKind::Actions) {
+        const QList<CellAction> actions = m_model->actions(index.column());
+        for (int i = 0; i < actions.size(); ++i) {
+            if (RecordCellDelegate::actionRect(visualRect(index), i).contains(event->position().toPoint())) {
+                emit actionTriggered(index.row(), actions[i].name);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void RecordTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    bool overAction = false;
+    if (m_model && index.isValid() && m_model->kind(index.column()) == CellKind::Actions) {
+        const int n = int(m_model->actions(index.column()).size());
+        for (int i = 0; i < n && !overAction; ++i)
+            overAction = RecordCellDelegate::actionRect(visualRect(index), i).contains(event->position().toPoint());
+    }
+    viewport()->setCursor(overAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QTableView::mouseMoveEvent(event);
+}
+
+bool RecordTableView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Paint) {
+        ++m_paints;
+        if (!m_painted && m_model) {
+            m_painted = true;
+            emit firstPainted();
+        }
+    }
+    return handled;
+}
+
+} // namespace korvane

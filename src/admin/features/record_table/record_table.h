@@ -1,0 +1,217 @@
+#pragma once
+
+// Read-only tables of database rows for the pages on the local database: a model over a list
+// that a provider holds (nothing is copied, only visible rows are painted, so a table of
+// 100,000 profiles opens as fast as one of ten), cells drawn as plain text, monospaced
+// selectable text, coloured chips or icon actions, and a view in the theme's look.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvane {
+
+// text itself when it has at most n characters, else its first n characters and "...".
+inline QString cutText(const QString& text, int n)
+{
+    return text.size() > n ? text.left(n) + QStringLiteral("...") : text;
+}
+
+// The local date of a stored date-time as YYYY-MM-DD (the first ten characters of its text).
+template <class D> QString dateText(const D& dateTime)
+{
+    return dateTime.toString().left(10);
+}
+
+enum class CellKind {
+    Text,    // plain text
+    Mono,    // "Courier New", selectable (a double click opens a read-only field to select from)
+    Chip,    // text on a coloured chip
+    Actions, // icon buttons; a click reports the action's name
+};
+
+struct CellAction {
+    QString name; // reported by RecordTableView::actionTriggered
+    QString icon; // Material Design icon name
+    QColor colour;
+};
+
+struct ChipStyle {
+    QColor background;
+    QColor foreground = QColor(0xFFFFFFFF);
+    int pixelSize = 10;
+    bool bold = true;
+};
+
+// Roles the delegate reads besides the display text.
+enum RecordTableRole {
+    CellKindRole = Qt::UserRole + 1,
+    ChipBackgroundRole,
+    ChipForegroundRole,
+    ChipPixelSizeRole,
+    ChipBoldRole,
+};
+
+// Column-independent part of the model; rows come from RecordTableModel<Row>.
+class RecordTableModelBase : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int cellPixelSize = 10;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    virtual CellKind kind(int column) const = 0;
+    virtual QList<CellAction> actions(int column) const = 0;
+    virtual QStringList headings() const = 0;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The read-only editor of selectable cells accepts nothing back.
+    bool setData(const QModelIndex&, const QVariant&, int) override { return false; }
+
+    static QFont cellFont(CellKind kind);
+    static QFont headingFont();
+};
+
+template <class Row> struct RecordColumn {
+    QString heading;
+    std::function<QString(const Row&)> text;
+    CellKind kind = CellKind::Text;
+    std::function<ChipStyle(const Row&)> chip; // CellKind::Chip
+    QList<CellAction> actions;                 // CellKind::Actions
+};
+
+// Rows are shown from a list held elsewhere (a provider's value); the holder keeps it alive.
+template <class Row> class RecordTableModel : public RecordTableModelBase {
+public:
+    using Rows = std::vector<Row>;
+
+    RecordTableModel(std::vector<RecordColumn<Row>> columns, QObject* parent = nullptr)
+        : RecordTableModelBase(parent), m_columns(std::move(columns))
+    {
+    }
+
+    // Shows the first `limit` rows of *rows (all when limit < 0); holder keeps rows alive.
+    void setRows(std::shared_ptr<const void> holder, const Rows* rows, int limit = -1)
+    {
+        beginResetModel();
+        m_holder = std::move(holder);
+        m_rows = rows;
+        m_count = rows ? int(limit < 0 ? rows->size() : std::min<size_t>(rows->size(), size_t(limit))) : 0;
+        endResetModel();
+    }
+    const Row& row(int i) const { return (*m_rows)[size_t(i)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+    CellKind kind(int column) const override { return m_columns[size_t(column)].kind; }
+    QList<CellAction> actions(int column) const override { return m_columns[size_t(column)].actions; }
+    QStringList headings() const override
+    {
+        QStringList out;
+        for (const auto& c : m_columns)
+            out << c.heading;
+        return out;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_count)
+            return {};
+        const RecordColumn<Row>& c = m_columns[size_t(index.column())];
+        const Row& r = row(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return c.text ? c.text(r) : QString();
+        case Qt::FontRole:
+            return cellFont(c.kind);
+        case CellKindRole:
+            return int(c.kind);
+        case ChipBackgroundRole:
+            return c.chip ? c.chip(r).background : QColor();
+        case ChipForegroundRole:
+            return c.chip ? c.chip(r).foreground : QColor();
+        case ChipPixelSizeRole:
+            return c.chip ? c.chip(r).pixelSize : cellPixelSize;
+        case ChipBoldRole:
+            return c.chip ? c.chip(r).bold : false;
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::vector<RecordColumn<Row>> m_columns;
+    std::shared_ptr<const void> m_holder;
+    const Rows* m_rows = nullptr;
+    int m_count = 0;
+};
+
+// Draws chips and action icons; selectable cells get a read-only text field to select from.
+class RecordCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int actionSize = 20;
+    static constexpr int actionGap = 4;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+    // The rectangle of action i inside a cell.
+    static QRect actionRect(const QRect& cell, int i);
+    static QSize chipSize(const QString& text, int pixelSize, bool bold);
+};
+
+// The table in the theme's look: bold headings, fixed row height, only visible rows painted,
+// scrolling both ways.
+class RecordTableView : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 30;
+
+    explicit RecordTableView(QWidget* parent = nullptr);
+
+    // Takes the model (parented to the view) and sizes the columns from the headings and the
+    // first rows.
+    void setRecordModel(RecordTableModelBase* model);
+    RecordTableModelBase* recordModel() const { return m_model; }
+    // Widths from the headings and up to sampleRows rows from the top.
+    void fitColumns(int sampleRows = 200);
+
+    // Where action `name` of a row is drawn, in viewport coordinates (empty when not shown).
+    QRect actionRect(int row, const QString& name) const;
+    int paintCount() const { return m_paints; }
+
+signals:
+    void actionTriggered(int row, const QString& name);
+    // The viewport was painted for the first time since the model was set.
+    void firstPainted();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    RecordTableModelBase* m_model = nullptr;
+    int m_paints = 0;
+    bool m_painted = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,299 @@
+#include "features/users/users_screen.h"
+
+#include "core/providers/admin_data_providers.h"
+#include "core/theme/confirm_dialog.h"
+#include "core/theme/progress_spinner.h"
+#include "core/theme/themed_button.h"
+#include "core/theme/win98_admin_theme.h"
+#include "core/theme/win98_button.h"
+#include "core/theme/win98_page_header.h"
+#include "core/theme/win98_panel.h"
+#include "core/theme/win98_text_field.h"
+#include "core/widgets/page_widgets.h"
+#include "features/record_table/record_table.h"
+#include "platform/debug_console.h"
+#include "providers/app_providers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+const QColor navy(Win98AdminTheme::navy);
+const QColor green(Win98AdminTheme::success);
+const QColor orange(Win98AdminTheme::warning);
+const QColor red(Win98AdminTheme::errorRed);
+const QColor grey(Win98AdminTheme::grey);
+
+// An empty field stores NULL; any other text is stored as typed.
+std::optional<QString> fieldValue(const Win98TextField* field)
+{
+    const QString text = field->text();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::vector<RecordColumn<UserProfile>> userColumns()
+{
+    using C = RecordColumn<UserProfile>;
+    std::vector<C> columns;
+    columns.push_back(C{QStringLiteral("ID"), [](const UserProfile& u) { return cutText(u.id, UsersScreen::idLength); },
+                        CellKind::Mono});
+    columns.push_back(
+        C{QStringLiteral("Name"), [](const UserProfile& u) { return u.fullName.value_or(QStringLiteral("-")); }});
+    columns.push_back(
+        C{QStringLiteral("Email"), [](const UserProfile& u) { return u.email.value_or(QStringLiteral("-")); }});
+    columns.push_back(C{QStringLiteral("Type"), [](const UserProfile& u) { return u.accountType.toUpper(); },
+                        CellKind::Chip,
+                        [](const UserProfile&) {
+                            return ChipStyle{navy, Qt::white, 9, false};
+                        }});
+    columns.push_back(C{
+        QStringLiteral("Onboarding"),
+        [](const UserProfile& u) { return u.onboardingComplete ? QStringLiteral("DONE") : QStringLiteral("PENDING"); },
+        CellKind::Chip,
+        [](const UserProfile& u) {
+            return ChipStyle{u.onboardingComplete ? green : orange, Qt::white, 9, false};
+        }});
+    columns.push_back(C{QStringLiteral("Created"), [](const UserProfile& u) { return dateText(u.createdAt); }});
+    C actions{QStringLiteral("Actions"), {}, CellKind::Actions};
+    actions.actions = {CellAction{QStringLiteral("edit"), QStringLiteral("edit"), QColor(Win98AdminTheme::black)},
+                       CellAction{QStringLiteral("delete"), QStringLiteral("delete"), red}};
+    columns.push_back(actions);
+    return columns;
+}
+
+// The two fields of the create and edit dialogs.
+struct UserFields {
+    Win98TextField* fullName;
+    Win98TextField* email;
+};
+
+UserFields addUserFields(ConfirmDialog* dialog, const QString& fullName, const QString& email)
+{
+    auto* name = new Win98TextField(QStringLiteral("Full Name"), QString(), [](const QString&) {});
+    name->setObjectName(QStringLiteral("fullNameField"));
+    auto* mail = new Win98TextField(QStringLiteral("Email"), QString(), [](const QString&) {},
+                                    {.keyboardType = Win98KeyboardType::EmailAddress});
+    mail->setObjectName(QStringLiteral("emailField"));
+    name->lineEdit()->setText(fullName);
+    mail->lineEdit()->setText(email);
+    dialog->contentLayout()->addWidget(name);
+    dialog->contentLayout()->addWidget(mail);
+    dialog->setMinimumWidth(400);
+    return {name, mail};
+}
+
+ConfirmDialog* openDialog(QWidget* page, const ConfirmDialogOptions& options)
+{
+    auto* dialog = new ConfirmDialog(options, page->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
+
+} // namespace
+
+UsersScreen::UsersScreen(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
+{
+    setObjectName(QStringLiteral("UsersScreen"));
+    setSilverBackground(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new Win98PageHeader(QStringLiteral("people"), QStringLiteral("User Management"));
+    auto* refresh = new Win98Button(QStringLiteral("Refresh"), [this] { invalidate(allUsersProvider); },
+                                    {QStringLiteral("refresh")});
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    auto* add = new Win98Button(QStringLiteral("Add User"), [this] { _showCreateUserDialog(); },
+                                {QStringLiteral("person_add")});
+    add->setObjectName(QStringLiteral("addUserButton"));
+    header->addTrailing(refresh);
+    header->addTrailing(add);
+    column->addWidget(header);
+
+    m_body = new QStackedWidget;
+    m_loading = createLoadingView();
+    m_body->addWidget(m_loading);
+
+    m_error = makeLabel(QString(), 12);
+    m_error->setObjectName(QStringLiteral("errorText"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_body->addWidget(m_error);
+
+    m_empty = _buildEmptyState();
+    m_body->addWidget(m_empty);
+
+    m_table = new RecordTableView;
+    m_table->setObjectName(QStringLiteral("usersTable"));
+    m_model = new RecordTableModel<UserProfile>(userColumns());
+    m_table->setRecordModel(m_model);
+    connect(m_table, &RecordTableView::actionTriggered, this, &UsersScreen::_onAction);
+    m_tablePanel = new QWidget;
+    auto* tableColumn = new QVBoxLayout(m_tablePanel);
+    tableColumn->setContentsMargins(16, 16, 16, 16);
+    tableColumn->addWidget(new Win98Panel(m_table, {.sunken = true, .padding = QMargins(2, 2, 2, 2)}));
+    m_body->addWidget(m_tablePanel);
+    column->addWidget(m_body, 1);
+
+    rebuild();
+}
+
+UsersScreen::~UsersScreen() = default;
+
+QWidget* UsersScreen::_buildEmptyState()
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->addStretch(1);
+    l->addWidget(makeIconLabel(QStringLiteral("people_outline"), 48, grey), 0, Qt::AlignHCenter);
+    l->addSpacing(16);
+    auto* text = makeLabel(QStringLiteral("No users found"), 14, 400, grey);
+    l->addWidget(text, 0, Qt::AlignHCenter);
+    l->addSpacing(16);
+    auto* create = new Win98Button(QStringLiteral("Create First User"), [this] { _showCreateUserDialog(); },
+                                   {QStringLiteral("person_add")});
+    create->setObjectName(QStringLiteral("createFirstUserButton"));
+    l->addWidget(create, 0, Qt::AlignHCenter);
+    l->addStretch(1);
+    return w;
+}
+
+QString UsersScreen::shownState() const
+{
+    QWidget* w = m_body->currentWidget();
+    if (w == m_error)
+        return QStringLiteral("error");
+    if (w == m_empty)
+        return QStringLiteral("empty");
+    if (w == m_tablePanel)
+        return QStringLiteral("table");
+    return QStringLiteral("loading");
+}
+
+void UsersScreen::build()
+{
+    const auto users = watch(allUsersProvider);
+    users.when(
+        [&](const std::vector<UserProfile>& rows) {
+            if (rows.empty()) {
+                m_body->setCurrentWidget(m_empty);
+            } else {
+                m_body->setCurrentWidget(m_tablePanel);
+            }
+            // A rebuild for the same list (nothing new arrived) keeps the table and its scroll place.
+            if (&rows != m_shownRows) {
+                m_shownRows = &rows;
+                auto holder = std::make_shared<state::AsyncValue<std::vector<UserProfile>>>(users);
+                m_model->setRows(holder, &holder->value());
+            }
+        },
+        [&](const std::exception_ptr&) {
+            m_error->setText(QStringLiteral("Error: ") + users.errorText());
+            m_body->setCurrentWidget(m_error);
+        },
+        [&] { m_body->setCurrentWidget(m_loading); });
+}
+
+void UsersScreen::_onAction(int row, const QString& action)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const UserProfile user = m_model->row(row);
+    if (action == QLatin1String("edit"))
+        _showEditUserDialog(user);
+    else if (action == QLatin1String("delete"))
+        _showDeleteUserDialog(user);
+}
+
+QCoro::Task<> UsersScreen::_runWrite(ProviderContainer& container, QPointer<ConfirmDialog> dialog, Write write,
+                                     std::vector<const state::ProviderBase*> invalidated)
+{
+    // The database lives as long as the container; the dialog may close meanwhile.
+    const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
+    if (dialog)
+        dialog->confirmButton()->setEnabled(false);
+    try {
+        co_await write(*db);
+    } catch (...) {
+        // As an uncaught failure would be: on the debug console only; the dialog stays open.
+        debugPrint(QStringLiteral("Unhandled Exception: ") + errorText(std::current_exception()));
+        if (dialog)
+            dialog->confirmButton()->setEnabled(true);
+        co_return;
+    }
+    for (const state::ProviderBase* p : invalidated)
+        container.invalidate(*p);
+    if (dialog)
+        dialog->accept();
+}
+
+ConfirmDialog* UsersScreen::_showCreateUserDialog()
+{
+    ConfirmDialog* dialog = openDialog(
+        this,
+        {.title = QStringLiteral("Create User"), .confirmLabel = QStringLiteral("Create"), .closeOnConfirm = false});
+    dialog->setObjectName(QStringLiteral("createUserDialog"));
+    const UserFields fields = addUserFields(dialog, QString(), QString());
+    ProviderContainer& c = container();
+    connect(dialog, &ConfirmDialog::confirmed, dialog, [&c, dialog, fields] {
+        UserProfilesCompanion values;
+        values.email = fieldValue(fields.email);
+        values.fullName = fieldValue(fields.fullName);
+        const QString id = QString::number(DateTime::now().millisecondsSinceEpoch());
+        _runWrite(c, dialog,
+                  [id, values](AppDatabase& db) -> QCoro::Task<> {
+                      const UserProfilesCompanion row = UserProfilesCompanion::insert(id, values);
+                      co_await db.insert(db.userProfiles(), row);
+                  },
+                  {&allUsersProvider, &systemStatsProvider});
+    });
+    dialog->open();
+    return dialog;
+}
+
+ConfirmDialog* UsersScreen::_showEditUserDialog(const UserProfile& user)
+{
+    ConfirmDialog* dialog = openDialog(
+        this, {.title = QStringLiteral("Edit User"), .confirmLabel = QStringLiteral("Save"), .closeOnConfirm = false});
+    dialog->setObjectName(QStringLiteral("editUserDialog"));
+    const UserFields fields = addUserFields(dialog, user.fullName.value_or(QString()), user.email.value_or(QString()));
+    ProviderContainer& c = container();
+    const QString id = user.id;
+    connect(dialog, &ConfirmDialog::confirmed, dialog, [&c, dialog, fields, id] {
+        UserProfilesCompanion values;
+        values.email = fieldValue(fields.email);
+        values.fullName = fieldValue(fields.fullName);
+        _runWrite(c, dialog,
+                  [id, values](AppDatabase& db) -> QCoro::Task<> { co_await db.update(db.userProfiles(), id, values); },
+                  {&allUsersProvider});
+    });
+    dialog->open();
+    return dialog;
+}
+
+ConfirmDialog* UsersScreen::_showDeleteUserDialog(const UserProfile& user)
+{
+    const QString name = user.fullName.value_or(user.id);
+    ConfirmDialog* dialog =
+        openDialog(this, {.title = QStringLiteral("Delete User"),
+                          .message = QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(name),
+                          .confirmLabel = QStringLiteral("Delete"),
+                          .destructive = true,
+                          .closeOnConfirm = false});
+    dialog->setObjectName(QStringLiteral("deleteUserDialog"));
+    ProviderContainer& c = container();
+    const QString id = user.id;
+    connect(dialog, &ConfirmDialog::confirmed, dialog, [&c, dialog, id] {
+        _runWrite(c, dialog, [id](AppDatabase& db) -> QCoro::Task<> { co_await db.deleteById(db.userProfiles(), id); },
+                  {&allUsersProvider, &systemStatsProvider});
+    });
+    dialog->open();
+    return dialog;
+}
+
+} // namespace korvane
