@@ -134,6 +134,14 @@ private slots:
         // The id is the one selectable cell.
         QVERIFY(page->model()->flags(page->model()->index(0, 0)) & Qt::ItemIsEditable);
         QVERIFY(!(page->model()->flags(page->model()->index(0, 1)) & Qt::ItemIsEditable));
+        // A click on it opens a read-only field holding the shown text, to select from.
+        const QRect idCell = page->table()->visualRect(page->model()->index(0, 0));
+        QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, idCell.center());
+        test::drainEvents();
+        auto* editor = page->table()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(editor->isReadOnly());
+        QCOMPARE(editor->text(), shownId);
     }
 
     void emptyListOffersTheFirstUser()
