@@ -152,7 +152,7 @@ private slots:
         QVERIFY(first && first->isVisible());
         QTest::mouseClick(first, Qt::LeftButton);
         QVERIFY(dialog("createUserDialog"));
-        test::saveScreenshot(page.get(), "users_empty_with_create_dialog");
+        test::saveScreenshot(page.get(), "users_empty");
     }
 
     void createStoresTheFieldsAsTypedAndNullWhenEmpty_data()
