@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <chrono>
+#include <ctime>
 
 namespace korvane {
 
@@ -62,8 +63,12 @@ std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, 
 // Offset of local time from UTC, in seconds, at a UTC instant.
 std::int64_t localOffsetAt(std::int64_t utcSeconds)
 {
-    const QDateTime dt = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime);
-    return dt.offsetFromUtc();
+    // localtime_r reads the zone once per process; QDateTime re-reads it on every call.
+    const time_t t = time_t(utcSeconds);
+    tm local{};
+    if (!localtime_r(&t, &local))
+        return 0;
+    return local.tm_gmtoff;
 }
 
 // UTC microseconds of a wall-clock time read in local time.
@@ -205,6 +210,9 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
         return std::nullopt;
     auto num = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toLongLong(); };
     const std::int64_t year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
+    // The range of instants a value can hold: 100,000,000 days either side of the epoch.
+    if (year < -271821 || year > 275760)
+        return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
         return std::nullopt;
     if (hour == 24 && (minute != 0 || second != 0))

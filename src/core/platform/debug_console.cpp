@@ -14,10 +14,8 @@ DebugConsoleCapture*& activeCapture()
 
 void debugPrint(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8();
+    const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
     if (auto* capture = activeCapture())
         const_cast<QStringList&>(capture->lines()).append(line);
 }

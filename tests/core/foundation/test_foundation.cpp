@@ -52,6 +52,7 @@ void TestFoundation::parseIso_data()
     QTest::newRow("date only local") << "2026-01-05" << base - 10LL * 3600 * 1000000 << false;
     QTest::newRow("no zone is local") << "2026-01-05T10:00:00" << base << false;
     QTest::newRow("minutes only") << "2026-01-05T10:00Z" << base << true;
+    QTest::newRow("six-digit year") << "+100000-01-01T00:00:00Z" << 3093527980800LL * 1000000 << true;
 }
 
 void TestFoundation::parseIso()
@@ -77,7 +78,7 @@ void TestFoundation::parseRefusesMalformed_data()
     QTest::addColumn<QString>("text");
     for (const char* t : {"", "2026", "2026-1-5", "2026-01-05T", "2026-13-01", "2026-01-32", "2026-01-05T25:00:00",
                           "2026-01-05T10:60:00", "2026-01-05T10:00:00+2", "2026-01-05T10:00:00Zjunk", "hello",
-                          "2026-01-05T10:00:00.Z", "2026/01/05"})
+                          "2026-01-05T10:00:00.Z", "2026/01/05", "+999999-12-31T23:59:59Z", "-300000-01-01"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
