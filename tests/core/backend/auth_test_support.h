@@ -74,13 +74,15 @@ struct ChangeRecorder {
         QObject::connect(&client, &SupabaseClient::authStateChanged, &client,
                          [this](const AuthStateChange& c) { changes.append(c); });
     }
-    bool waitFor(AuthChangeEvent event, int timeoutMs = 5000)
+    // `from` is a position in `changes` (its size before the action): earlier changes don't count.
+    bool waitFor(AuthChangeEvent event, int timeoutMs = 5000, qsizetype from = 0)
     {
-        return waitUntil([&] { return has(event); }, timeoutMs);
+        return waitUntil([&] { return has(event, from); }, timeoutMs);
     }
-    bool has(AuthChangeEvent event) const
+    bool has(AuthChangeEvent event, qsizetype from = 0) const
     {
-        return std::any_of(changes.begin(), changes.end(), [&](const AuthStateChange& c) { return c.event == event; });
+        return std::any_of(changes.begin() + std::min(from, changes.size()), changes.end(),
+                           [&](const AuthStateChange& c) { return c.event == event; });
     }
     std::optional<AuthStateChange> last(AuthChangeEvent event) const
     {

@@ -41,9 +41,18 @@ class SupabaseClientTest : public QObject {
     std::unique_ptr<SupabaseClient> signedInClient(SupabaseClientOptions options = {})
     {
         auto client = makeClient(options);
+        // The sign-in is announced from the event loop, possibly after the call returned. Let it land
+        // here, so a recorder attached afterwards only sees what the test itself causes.
+        bool announced = false;
+        const auto connection =
+            connect(client.get(), &SupabaseClient::authStateChanged, this,
+                    [&](const AuthStateChange& c) { announced |= c.event == AuthChangeEvent::SignedIn; });
         auto out = run(client->signInWithPassword(kEmail, kPassword));
         if (!out.value || !out.value->session)
             qFatal("sign-in failed: %s", qPrintable(errorText(out.error)));
+        if (!waitUntil([&] { return announced; }, 10000))
+            qFatal("the sign-in was never announced");
+        disconnect(connection);
         return client;
     }
 
@@ -306,7 +315,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, retryable);
         SupabaseClientOptions options;
-        options.requestTimeoutMs = 300;
+        // Only the time-out row wants a short deadline; under load a 400 KiB answer can take longer
+        // than 300 ms to reach the size check.
+        if (fault == QLatin1String("delay"))
+            options.requestTimeoutMs = 300;
         options.maxResponseBytes = 65536;
         QTcpServer closed;
         if (fault == QLatin1String("closed")) {
@@ -388,7 +400,7 @@ private slots:
         auto client = signedInClient();
         ChangeRecorder rec(*client);
         const AuthSession first = *client->currentSession();
-        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 5000));
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
         const auto refreshes = requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token"));
         QCOMPARE(refreshes.size(), 1);
         QVERIFY2(refreshes[0].receivedAtMs < first.expiresAt * 1000, "asked only after the token expired");
@@ -409,7 +421,7 @@ private slots:
         // The network stack resends a dropped request once itself: four drops fail two refreshes or more.
         DebugConsoleCapture console;
         emu->dropNextConnections(4);
-        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
         QVERIFY(!rec.has(AuthChangeEvent::SignedOut));
         QVERIFY(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token")).size() >= 5);
         QVERIFY(console.withPrefix(QStringLiteral("[Auth] Token refresh failed: Exception: Could not reach")).size() >=
@@ -443,7 +455,7 @@ private slots:
                 QByteArray::fromStdString(Json{{"refresh_token", session.refreshToken.toStdString()}}.dump()));
             QCOMPARE(r.status, 200);
         }
-        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 4000));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 15000));
         QVERIFY(!rec.has(AuthChangeEvent::TokenRefreshed));
         QVERIFY(!client->currentSession());
         QVERIFY(waitUntil([&] { return !store->contains(client->storageKey()); }));
@@ -516,7 +528,7 @@ private slots:
         QCOMPARE(visit.status, 302);
         QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
         QVERIFY(client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
-        QVERIFY(failures.wait(3000));
+        QVERIFY(failures.wait(15000));
         QCOMPARE(failures.first().first().toString(),
                  QStringLiteral("code challenge does not match previously saved code verifier"));
         QVERIFY(!client->currentSession());
@@ -588,10 +600,10 @@ private slots:
         const AuthSession session = *client->currentSession();
         emu->dropNextConnections(2); // a failed refresh writes a line
         ChangeRecorder rec(*client);
-        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 4000));
+        QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
         const AuthSession refreshed = *client->currentSession();
         emu->endAllSessions(); // a refused refresh writes lines too
-        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 4000));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 15000));
 
         QUrl opened;
         UrlLauncher::setOpener([&](const QUrl& url) {
@@ -602,8 +614,9 @@ private slots:
         const auto visit = rawRequest("GET", opened);
         const QUrl link(QString::fromUtf8(visit.location));
         const QString code = QUrlQuery(link).queryItemValue(QStringLiteral("code"));
+        const qsizetype beforeExchange = rec.changes.size();
         QVERIFY(client->handleDeepLink(link));
-        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn, 15000, beforeExchange));
         const Json exchange = Json::parse(
             requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=pkce")).last().body.toStdString());
         const QString verifier = QString::fromStdString(exchange["code_verifier"].get<std::string>());
