@@ -132,6 +132,7 @@ private slots:
         QCOMPARE(chart.plot()->tooltipText(), QStringLiteral("7:03\n45.3%"));
         hover(chart.plot(), pixelOf(chart.plot(), 2, 61.25));
         QCOMPARE(chart.plot()->tooltipText(), QStringLiteral("7:05\n61.3%"));
+        test::drainEvents();
         test::saveScreenshot(&chart, QStringLiteral("chart_tooltip"));
         // Half-way between two points far apart, nothing is touched.
         hover(chart.plot(), pixelOf(chart.plot(), 0.5, 50));

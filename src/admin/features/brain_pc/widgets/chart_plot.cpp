@@ -19,12 +19,13 @@ QString twoDigits(int v)
 }
 } // namespace
 
-QPainterPath smoothPath(const QVector<QPointF>& points, double smoothness)
+QPolygonF smoothCurve(const QVector<QPointF>& points, double smoothness)
 {
-    QPainterPath path;
+    QPolygonF curve;
     if (points.isEmpty())
-        return path;
-    path.moveTo(points.first());
+        return curve;
+    curve.reserve(points.size() * 3);
+    curve << points.first();
     QPointF carry(0, 0);
     const qsizetype n = points.size();
     for (qsizetype i = 1; i < n; ++i) {
@@ -34,9 +35,17 @@ QPainterPath smoothPath(const QVector<QPointF>& points, double smoothness)
         const QPointF c1 = previous + carry;
         carry = (next - previous) / 2.0 * smoothness;
         const QPointF c2 = current - carry;
-        path.cubicTo(c1, c2, current);
+        // The control polygon's length bounds the curve's; a piece every 3 pixels looks smooth.
+        const double length = QLineF(previous, c1).length() + QLineF(c1, c2).length() + QLineF(c2, current).length();
+        const int pieces = std::clamp(int(length / 3.0) + 1, 1, 32);
+        for (int j = 1; j < pieces; ++j) {
+            const double t = double(j) / pieces;
+            const double u = 1 - t;
+            curve << u * u * u * previous + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * current;
+        }
+        curve << current;
     }
-    return path;
+    return curve;
 }
 
 // ------------------------------------------------------------------ SmoothGraph
@@ -47,13 +56,15 @@ SmoothGraph::SmoothGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxi
     setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     // Every point shapes the curve; thinning would move it.
     setAdaptiveSampling(false);
+    // The 2-pixel antialiased line covers the fill's edge; an aliased fill costs a fraction.
+    setAntialiasedFill(false);
 }
 
-QVector<QVector<QPointF>> SmoothGraph::segments(const QVector<QPointF>& lines) const
+QVector<QPolygonF> SmoothGraph::curves(const QVector<QPointF>& lines) const
 {
-    QVector<QVector<QPointF>> out;
+    QVector<QPolygonF> out;
     for (const QCPDataRange& range : getNonNanSegments(&lines, keyAxis()->orientation()))
-        out.append(lines.mid(range.begin(), range.size()));
+        out.append(smoothCurve(lines.mid(range.begin(), range.size())));
     return out;
 }
 
@@ -63,8 +74,43 @@ void SmoothGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& line
         return;
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
-    for (const QVector<QPointF>& part : segments(lines))
-        painter->drawPath(smoothPath(part));
+    const QPen pen = painter->pen();
+    // Separate short lines take the raster engine's fast path for wide pens, which a joined
+    // curve does not; square caps close the joints. The curve's two ends get round caps.
+    QPen inner = pen;
+    inner.setCapStyle(Qt::SquareCap);
+    QPen outer = pen;
+    outer.setCapStyle(Qt::FlatCap);
+    for (const QPolygonF& curve : curves(lines)) {
+        const qsizetype n = curve.size();
+        if (n < 2) {
+            if (n == 1) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(pen.color());
+                painter->drawEllipse(curve.first(), pen.widthF() / 2, pen.widthF() / 2);
+                painter->setBrush(Qt::NoBrush);
+            }
+            continue;
+        }
+        QVector<QLineF> pieces;
+        pieces.reserve(n);
+        for (qsizetype i = 2; i < n - 1; ++i)
+            pieces.append(QLineF(curve[i - 1], curve[i]));
+        painter->setPen(inner);
+        painter->drawLines(pieces);
+        painter->setPen(outer);
+        painter->drawLine(QLineF(curve[0], curve[1]));
+        if (n > 2)
+            painter->drawLine(QLineF(curve[n - 2], curve[n - 1]));
+        if (pen.capStyle() == Qt::RoundCap) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(pen.color());
+            painter->drawEllipse(curve.first(), pen.widthF() / 2, pen.widthF() / 2);
+            painter->drawEllipse(curve.last(), pen.widthF() / 2, pen.widthF() / 2);
+            painter->setBrush(Qt::NoBrush);
+        }
+    }
+    painter->setPen(pen);
 }
 
 void SmoothGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
@@ -72,12 +118,11 @@ void SmoothGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
     if (painter->brush().style() == Qt::NoBrush || painter->brush().color().alpha() == 0)
         return;
     applyFillAntialiasingHint(painter);
-    for (const QVector<QPointF>& part : segments(*lines)) {
-        QPainterPath path = smoothPath(part);
-        path.lineTo(getFillBasePoint(part.last()));
-        path.lineTo(getFillBasePoint(part.first()));
-        path.closeSubpath();
-        painter->drawPath(path);
+    for (QPolygonF area : curves(*lines)) {
+        const QPointF first = area.first();
+        const QPointF last = area.last();
+        area << getFillBasePoint(last) << getFillBasePoint(first);
+        painter->drawPolygon(area);
     }
 }
 
@@ -160,8 +205,8 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
 {
     setMouseTracking(true);
     setBackground(Qt::white);
-    setAntialiasedElements(QCP::aePlottables | QCP::aeFills);
-    setNotAntialiasedElements(QCP::aeGrid | QCP::aeAxes);
+    setAntialiasedElements(QCP::aePlottables);
+    setNotAntialiasedElements(QCP::aeGrid | QCP::aeAxes | QCP::aeFills);
 
     QCPAxisRect* rect = axisRect();
     rect->setAutoMargins(QCP::msNone);
@@ -193,11 +238,10 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
     for (QCPAxis* axis : {xAxis2, yAxis2})
         axis->setVisible(false);
 
-    // The tooltip lives on its own buffered layer, so a hover redraws only that layer.
-    addLayer(QStringLiteral("tooltip"), layer(QStringLiteral("overlay")), limAbove);
-    layer(QStringLiteral("tooltip"))->setMode(QCPLayer::lmBuffered);
+    // The tooltip sits on the top layer. It shares the plot's one paint buffer: a layer of its own
+    // would cost every replot a second buffer to clear and draw, for the rare hover.
     m_tooltip = new QCPItemText(this);
-    m_tooltip->setLayer(QStringLiteral("tooltip"));
+    m_tooltip->setLayer(QStringLiteral("overlay"));
     m_tooltip->setClipToAxisRect(false);
     m_tooltip->position->setType(QCPItemPosition::ptAbsolute);
     m_tooltip->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -250,7 +294,7 @@ bool ChartPlot::hoverAt(const QPointF& pixel)
     m_tooltip->setText(hit->second);
     m_tooltip->setVisible(true);
     if (changed)
-        m_tooltip->layer()->replot();
+        replot(rpQueuedReplot);
     return true;
 }
 
@@ -259,7 +303,7 @@ void ChartPlot::hideTooltip()
     if (!m_tooltip->visible())
         return;
     m_tooltip->setVisible(false);
-    m_tooltip->layer()->replot();
+    replot(rpQueuedReplot);
 }
 
 QString ChartPlot::tooltipText() const

@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QList>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -21,8 +21,9 @@ constexpr int kBottomStrip = 30;
 constexpr double kTouchThreshold = 10.0;
 
 // A curve through points: cubic segments whose control points lie a share (smoothness) of the
-// way towards the neighbours, so the curve passes through every point.
-QPainterPath smoothPath(const QVector<QPointF>& points, double smoothness = kCurveSmoothness);
+// way towards the neighbours, so the curve passes through every point. Given flattened into a
+// polyline of pieces about 3 pixels long.
+QPolygonF smoothCurve(const QVector<QPointF>& points, double smoothness = kCurveSmoothness);
 
 // A graph drawn as a smoothed curve, its fill following the same curve down to the key axis.
 class SmoothGraph : public QCPGraph {
@@ -35,7 +36,7 @@ protected:
     void drawFill(QCPPainter* painter, QVector<QPointF>* lines) const override;
 
 private:
-    QVector<QVector<QPointF>> segments(const QVector<QPointF>& lines) const;
+    QVector<QPolygonF> curves(const QVector<QPointF>& lines) const;
 };
 
 // Left-axis labels: the value cut to a whole number, then the unit. An optional fixed step sets
