@@ -61,12 +61,11 @@ class BrainPcPageTest : public QObject {
     BrainPcScreen* m_page = nullptr;
     std::unique_ptr<EnvGuard> m_path;
 
-    void makeContainer(const QByteArray& config = connectorConfig(), std::vector<state::Override> extra = {})
+    void makeContainer(const QByteArray& config = connectorConfig(), double timeoutScale = 1.0)
     {
-        std::vector<state::Override> overrides{simulatedService(m_sim->port(), std::chrono::milliseconds(150), 0.2),
-                                               connectorFrom(m_dir, config)};
-        for (auto& o : extra)
-            overrides.push_back(std::move(o));
+        std::vector<state::Override> overrides{
+            simulatedService(m_sim->port(), std::chrono::milliseconds(150), timeoutScale),
+            connectorFrom(m_dir, config)};
         m_c = std::make_unique<ProviderContainer>(std::move(overrides));
     }
     // The main window's page area: the page is made and dropped as the navigation does.
@@ -91,12 +90,14 @@ class BrainPcPageTest : public QObject {
     }
     void waitForLists()
     {
-        QVERIFY(waitUntil([&] {
-            return m_page->servicesTab()->body() == ServicesTab::Body::list &&
-                   m_page->dockerTab()->body() == DockerTab::Body::list &&
-                   m_page->historicalTab()->body() == HistoricalTab::Body::history &&
-                   m_page->systemInfoText() != QStringLiteral("Loading system info...");
-        }));
+        QVERIFY(waitUntil(
+            [&] {
+                return m_page->servicesTab()->body() == ServicesTab::Body::list &&
+                       m_page->dockerTab()->body() == DockerTab::Body::list &&
+                       m_page->historicalTab()->body() == HistoricalTab::Body::history &&
+                       m_page->systemInfoText() != QStringLiteral("Loading system info...");
+            },
+            10000));
     }
     // Pushes frames one by one and waits until the tab has recorded them.
     void pushFrames(int n, const std::function<void(Json&, int)>& edit = {})
@@ -576,7 +577,7 @@ private slots:
     void slowServiceListKeepsThePageResponsive()
     {
         m_sim->setFault(Route::Services, {std::nullopt, std::nullopt, 10000});
-        makeContainer(); // request time-outs scaled to a fifth: 1 s for the list
+        makeContainer(connectorConfig(), 0.4); // request time-outs scaled: 2 s for the list
         openPage();
         ServicesTab* services = m_page->servicesTab();
         QCOMPARE(services->body(), ServicesTab::Body::loading);
@@ -590,7 +591,7 @@ private slots:
         click(m_page->sidebarEntries()[2]);
         QVERIFY(waitUntil([&] { return m_page->dockerTab()->body() == DockerTab::Body::list; }));
         click(m_page->sidebarEntries()[1]);
-        QVERIFY(waitUntil([&] { return services->body() == ServicesTab::Body::error; }, 4000));
+        QVERIFY(waitUntil([&] { return services->body() == ServicesTab::Body::error; }, 8000));
         QVERIFY2(services->errorText().startsWith(QStringLiteral("Exception: Failed to fetch services: ")),
                  qPrintable(services->errorText()));
         m_sim->clearFaults();

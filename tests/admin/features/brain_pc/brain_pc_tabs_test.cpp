@@ -543,6 +543,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Start Container"));
         QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("Start container \"grafana\"?"));
         const int lists = requestsTo(*m_sim, Route::Containers);
+        m_sim->setFault(Route::Containers, {std::nullopt, std::nullopt, 300}); // the reload's loading view lasts
         click(dialog->confirmButton());
         QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::ContainerAction) == 1; }));
         QCOMPARE(requestsOf(*m_sim, Route::ContainerAction)[0].rawPath, QByteArray("/docker/c2f7e13b9d04/start"));
@@ -620,6 +621,7 @@ private slots:
 
     void defaultWindowIsTheLastDay()
     {
+        m_sim->setFault(Route::History, {std::nullopt, std::nullopt, 200}); // the loading view lasts
         fixClock(DateTime::local(2026, 6, 14, 12, 0));
         auto* tab = open<HistoricalTab>();
         QCOMPARE(tab->startText(), QStringLiteral("2026-06-13 12:00"));
@@ -633,6 +635,7 @@ private slots:
 
     void rangeButtonsAndRefresh()
     {
+        m_sim->setFault(Route::History, {std::nullopt, std::nullopt, 200}); // loading views last
         fixClock(DateTime::local(2026, 6, 14, 12, 0));
         auto* tab = open<HistoricalTab>();
         QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
