@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace korvane {
 
@@ -64,6 +66,14 @@ std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, 
 std::int64_t localOffsetAt(std::int64_t utcSeconds)
 {
     // localtime_r reads the zone once per process; QDateTime re-reads it on every call.
+    // Re-read the zone only when TZ changed (tests and users may set it while running).
+    static std::string lastTz = "\x01";
+    const char* tzEnv = std::getenv("TZ");
+    const std::string tz = tzEnv ? std::string("=") + tzEnv : std::string();
+    if (tz != lastTz) {
+        tzset();
+        lastTz = tz;
+    }
     const time_t t = time_t(utcSeconds);
     tm local{};
     if (!localtime_r(&t, &local))
