@@ -1,10 +1,10 @@
 // libFuzzer target over the Brain PC wire readers: the metrics frame handler (decode, convert,
 // read) and every record reader. Properties checked besides memory safety: a record that reads
 // writes back to JSON that reads as an equal record with an equal hash.
-#include "brain_api_test_access.h"
-#include "foundation/errors.h"
-#include "models/hardware_metrics.h"
-#include "models/service_status.h"
+#include "tests/fixtures/brain_pc_simulator/brain_api_test_access.h"
+#include "core/foundation/errors.h"
+#include "admin/brain_pc/hardware_metrics.h"
+#include "admin/brain_pc/service_status.h"
 
 #include <QCoreApplication>
 #include <cstdint>

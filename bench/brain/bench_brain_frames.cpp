@@ -1,9 +1,9 @@
 // The cost of one metrics frame through _handleWebSocketMessage (log lines, decode, convert,
 // HardwareMetrics::fromJson, broadcast) against decoding the same frame text alone, in one run.
 // Prints both rates and their ratio; the goals are at most 3x and at least 20,000 frames/s.
-#include "brain_api_test_access.h"
-#include "models/hardware_metrics.h"
-#include "platform/debug_console.h"
+#include "tests/fixtures/brain_pc_simulator/brain_api_test_access.h"
+#include "admin/brain_pc/hardware_metrics.h"
+#include "core/platform/debug_console.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

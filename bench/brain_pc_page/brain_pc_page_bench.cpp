@@ -5,12 +5,12 @@
 // and the memory of full against empty series are printed at the end. Wall and CPU time are both
 // reported: other work on the machine stretches the first.
 
-#include "brain_pc_simulator.h"
-#include "core/theme/win98_admin_theme.h"
-#include "features/brain_pc/dashboard_tab.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
-#include "features/brain_pc/widgets/metrics_chart_widget.h"
-#include "features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/features/brain_pc/dashboard_tab.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

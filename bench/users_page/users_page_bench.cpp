@@ -4,10 +4,10 @@
 // pays only for the rows it shows, so the two should be close. Release build for figures:
 //   users_page_bench [--benchmark_filter=...]
 
-#include "core/providers/admin_data_providers.h"
-#include "core/theme/win98_admin_theme.h"
-#include "features/record_table/record_table.h"
-#include "features/users/users_screen.h"
+#include "admin/ui/providers/admin_data_providers.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/features/record_table/record_table.h"
+#include "admin/features/users/users_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "korvane_admin_app.h"
+#include "admin/korvane_admin_app.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "features/admin_main_screen/admin_main_screen.h"
-#include "features/auth/providers/auth_provider.h"
-#include "features/auth/widgets/auth_guard.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/features/admin_main_screen/admin_main_screen.h"
+#include "admin/features/auth/providers/auth_provider.h"
+#include "admin/features/auth/widgets/auth_guard.h"
 
 #include <QApplication>
 #include <QLocale>

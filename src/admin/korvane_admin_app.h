@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/navigation/page_stack.h"
-#include "state/provider_container.h"
+#include "admin/ui/navigation/page_stack.h"
+#include "core/state/provider_container.h"
 
 namespace korvane {
 

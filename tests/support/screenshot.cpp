@@ -1,4 +1,4 @@
-#include "support/screenshot.h"
+#include "screenshot.h"
 
 #include <QApplication>
 #include <QDir>

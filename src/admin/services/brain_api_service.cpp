@@ -1,9 +1,9 @@
-#include "services/brain_api_service.h"
+#include "admin/services/brain_api_service.h"
 
-#include "foundation/errors.h"
-#include "platform/debug_console.h"
-#include "platform/settings.h"
-#include "services/brain_api_service_internal.h"
+#include "core/foundation/errors.h"
+#include "core/platform/debug_console.h"
+#include "core/platform/settings.h"
+#include "admin/services/brain_api_service_internal.h"
 
 #include <QNetworkAccessManager>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/date_time.h"
-#include "foundation/json.h"
-#include "models/hardware_metrics.h"
-#include "models/service_status.h"
+#include "core/foundation/date_time.h"
+#include "core/foundation/json.h"
+#include "admin/brain_pc/hardware_metrics.h"
+#include "admin/brain_pc/service_status.h"
 
 #include <QCoroTask>
 #include <QMetaType>

@@ -1,8 +1,8 @@
 // The HTTP requests of BrainApiService.
-#include "services/brain_api_service.h"
+#include "admin/services/brain_api_service.h"
 
-#include "foundation/errors.h"
-#include "services/brain_api_service_internal.h"
+#include "core/foundation/errors.h"
+#include "admin/services/brain_api_service_internal.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

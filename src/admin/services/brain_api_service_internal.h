@@ -2,7 +2,7 @@
 
 // Helpers shared by the parts of BrainApiService (stream, frame conversion, HTTP requests).
 
-#include "foundation/json.h"
+#include "core/foundation/json.h"
 
 #include <QByteArray>
 #include <QString>

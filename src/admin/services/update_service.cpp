@@ -1,8 +1,8 @@
-#include "services/update_service.h"
+#include "admin/services/update_service.h"
 
-#include "foundation/errors.h"
-#include "platform/debug_console.h"
-#include "platform/settings.h"
+#include "core/foundation/errors.h"
+#include "core/platform/debug_console.h"
+#include "core/platform/settings.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/json.h"
+#include "core/foundation/json.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "backend/auth_types_p.h"
-#include "backend/supabase_client.h"
+#include "core/backend/auth_types_p.h"
+#include "core/backend/supabase_client.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

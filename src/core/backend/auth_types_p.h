@@ -2,7 +2,7 @@
 
 // Helpers shared by the client's sources; not part of its interface.
 
-#include "backend/supabase_client.h"
+#include "core/backend/supabase_client.h"
 
 #include <cstdint>
 #include <optional>

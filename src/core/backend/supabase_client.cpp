@@ -1,9 +1,9 @@
-#include "backend/supabase_client.h"
+#include "core/backend/supabase_client.h"
 
-#include "backend/auth_types_p.h"
-#include "platform/debug_console.h"
-#include "platform/settings.h"
-#include "platform/url_launcher.h"
+#include "core/backend/auth_types_p.h"
+#include "core/platform/debug_console.h"
+#include "core/platform/settings.h"
+#include "core/platform/url_launcher.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>

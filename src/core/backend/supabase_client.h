@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/errors.h"
-#include "foundation/json.h"
-#include "platform/session_store.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/json.h"
+#include "core/platform/session_store.h"
 
 #include <QCoroTask>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "database/app_database.h"
+#include "core/database/app_database.h"
 
 #include <QCoroTimer>
 #include <QStringList>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "database/body_tables.h"
-#include "database/exercise_tables.h"
-#include "database/gamification_tables.h"
-#include "database/lazy_connection.h"
-#include "database/migration.h"
-#include "database/nutrition_tables.h"
-#include "database/statements.h"
-#include "database/training_plan_tables.h"
-#include "database/user_tables.h"
+#include "core/database/body_tables.h"
+#include "core/database/exercise_tables.h"
+#include "core/database/gamification_tables.h"
+#include "core/database/lazy_connection.h"
+#include "core/database/migration.h"
+#include "core/database/nutrition_tables.h"
+#include "core/database/statements.h"
+#include "core/database/training_plan_tables.h"
+#include "core/database/user_tables.h"
 
 #include <QCoroTask>
 #include <array>

@@ -2,7 +2,7 @@
 
 // progress_photos, weight_entries, body_measurements, goals, time_capsules, recovery_logs.
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/sql_value.h"
+#include "core/database/sql_value.h"
 
 #include <QString>
 #include <cstdint>

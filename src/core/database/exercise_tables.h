@@ -3,7 +3,7 @@
 // exercises, workout_templates, workout_template_exercises, workout_sessions,
 // workout_session_sets, personal_records.
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

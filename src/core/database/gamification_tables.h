@@ -2,7 +2,7 @@
 
 // app_settings, user_gamification, xp_transactions, user_achievements.
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

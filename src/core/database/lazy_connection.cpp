@@ -1,7 +1,7 @@
-#include "database/lazy_connection.h"
+#include "core/database/lazy_connection.h"
 
-#include "platform/debug_console.h"
-#include "platform/documents_folder.h"
+#include "core/platform/debug_console.h"
+#include "core/platform/documents_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/migration.h"
-#include "database/sqlite_connection.h"
+#include "core/database/migration.h"
+#include "core/database/sqlite_connection.h"
 
 #include <QString>
 #include <exception>

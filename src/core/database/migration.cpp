@@ -1,4 +1,4 @@
-#include "database/migration.h"
+#include "core/database/migration.h"
 
 namespace korvane {
 

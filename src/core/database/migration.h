@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/sqlite_connection.h"
-#include "database/table.h"
+#include "core/database/sqlite_connection.h"
+#include "core/database/table.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // foods, meals, meal_entries, daily_nutrition_summary, water_entries, shopping_list_items.
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "database/result_row.h"
+#include "core/database/result_row.h"
 
 namespace korvane {
 

@@ -3,9 +3,9 @@
 // Equality, hash, text form and JSON form of every row class and companion, written once over
 // the column declarations.
 
-#include "database/table.h"
-#include "foundation/json.h"
-#include "foundation/number_format.h"
+#include "core/database/table.h"
+#include "core/foundation/json.h"
+#include "core/foundation/number_format.h"
 
 #include <QHash>
 #include <functional>

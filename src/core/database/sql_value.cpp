@@ -1,6 +1,6 @@
-#include "database/sql_value.h"
+#include "core/database/sql_value.h"
 
-#include "foundation/number_format.h"
+#include "core/foundation/number_format.h"
 
 #include <QHash>
 #include <cmath>

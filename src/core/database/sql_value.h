@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/date_time.h"
-#include "foundation/errors.h"
+#include "core/foundation/date_time.h"
+#include "core/foundation/errors.h"
 
 #include <QString>
 #include <cstdint>

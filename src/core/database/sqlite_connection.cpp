@@ -1,4 +1,4 @@
-#include "database/sqlite_connection.h"
+#include "core/database/sqlite_connection.h"
 
 #include <QDir>
 #include <QFileInfo>

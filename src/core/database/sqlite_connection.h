@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/result_row.h"
-#include "database/table.h"
+#include "core/database/result_row.h"
+#include "core/database/table.h"
 
 #include <QString>
 #include <exception>

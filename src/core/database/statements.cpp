@@ -1,4 +1,4 @@
-#include "database/statements.h"
+#include "core/database/statements.h"
 
 #include <QStringList>
 

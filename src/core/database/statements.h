@@ -3,7 +3,7 @@
 // The statements the typed layer writes from the table descriptors. Values never appear in
 // them: each is a "?" bound separately.
 
-#include "database/table.h"
+#include "core/database/table.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "database/table.h"
+#include "core/database/table.h"
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

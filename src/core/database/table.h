@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/column.h"
-#include "database/result_row.h"
+#include "core/database/column.h"
+#include "core/database/result_row.h"
 
 #include <QString>
 #include <array>

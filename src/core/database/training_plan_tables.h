@@ -2,7 +2,7 @@
 
 // training_plans, training_plan_days, training_plan_exercises.
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

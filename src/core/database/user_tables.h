@@ -2,7 +2,7 @@
 
 // user_profiles, trainer_clients, user_surveys.
 
-#include "database/row_ops.h"
+#include "core/database/row_ops.h"
 
 namespace korvane {
 

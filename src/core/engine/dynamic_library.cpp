@@ -1,6 +1,6 @@
-#include "engine/dynamic_library.h"
+#include "core/engine/dynamic_library.h"
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 #ifdef _WIN32
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "engine/engine_exception.h"
+#include "core/engine/engine_exception.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "engine/native_engine.h"
+#include "core/engine/native_engine.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/dynamic_library.h"
-#include "engine/engine_exception.h"
-#include "engine/korvane_engine_abi.h"
+#include "core/engine/dynamic_library.h"
+#include "core/engine/engine_exception.h"
+#include "core/engine/korvane_engine_abi.h"
 
 #include <QByteArray>
 #include <QCoroTask>

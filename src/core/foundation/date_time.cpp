@@ -1,6 +1,6 @@
-#include "foundation/date_time.h"
+#include "core/foundation/date_time.h"
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

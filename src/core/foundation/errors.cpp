@@ -1,4 +1,4 @@
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 namespace korvane {
 

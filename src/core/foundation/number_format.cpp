@@ -1,4 +1,4 @@
-#include "foundation/number_format.h"
+#include "core/foundation/number_format.h"
 
 #include <charconv>
 #include <cmath>

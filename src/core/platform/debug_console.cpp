@@ -1,4 +1,4 @@
-#include "platform/debug_console.h"
+#include "core/platform/debug_console.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/documents_folder.h"
+#include "core/platform/documents_folder.h"
 
 #include <QStandardPaths>
 

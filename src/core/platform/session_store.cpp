@@ -1,6 +1,6 @@
-#include "platform/session_store.h"
+#include "core/platform/session_store.h"
 
-#include "platform/debug_console.h"
+#include "core/platform/debug_console.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>

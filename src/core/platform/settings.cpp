@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "core/platform/settings.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

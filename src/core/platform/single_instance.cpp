@@ -1,6 +1,6 @@
-#include "platform/single_instance.h"
+#include "core/platform/single_instance.h"
 
-#include "platform/debug_console.h"
+#include "core/platform/debug_console.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/url_launcher.h"
+#include "core/platform/url_launcher.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "providers/app_providers.h"
+#include "core/providers/app_providers.h"
 
 namespace korvane {
 

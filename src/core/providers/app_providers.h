@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database/app_database.h"
-#include "engine/native_engine.h"
-#include "state/providers.h"
+#include "core/database/app_database.h"
+#include "core/engine/native_engine.h"
+#include "core/state/providers.h"
 
 #include <memory>
 

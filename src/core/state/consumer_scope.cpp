@@ -1,4 +1,4 @@
-#include "state/consumer_scope.h"
+#include "core/state/consumer_scope.h"
 
 #include <QMetaObject>
 

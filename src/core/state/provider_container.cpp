@@ -1,4 +1,4 @@
-#include "state/provider_container.h"
+#include "core/state/provider_container.h"
 
 #include <QMetaObject>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/async_value.h"
-#include "state/provider_container.h"
-#include "state/state_notifier.h"
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "core/state/state_notifier.h"
 
 #include <QCoroTask>
 #include <exception>

@@ -3,7 +3,7 @@
 // over the C library's for every library loaded into it). Loopback traffic counts too: the
 // console's defaults point at loopback, so it is what a stray request would use in a test.
 
-#include "admin/features/side_effect_guard.h"
+#include "side_effect_guard.h"
 
 #include <dlfcn.h>
 #include <sys/socket.h>

@@ -1,9 +1,9 @@
 // The emulator's own contract where the client does not reach it: the key gate, both error-body
 // shapes, the /authorize checks, one-time codes and the sign-out scopes.
 
-#include "auth_emulator.h"
+#include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "auth_test_support.h"
-#include "foundation/json.h"
+#include "core/foundation/json.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/supabase_client.h"
-#include "support/test_env.h"
+#include "core/backend/supabase_client.h"
+#include "tests/support/test_env.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

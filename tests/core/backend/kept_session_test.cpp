@@ -1,7 +1,7 @@
-#include "auth_emulator.h"
+#include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "auth_test_support.h"
-#include "backend/supabase_client.h"
-#include "platform/debug_console.h"
+#include "core/backend/supabase_client.h"
+#include "core/platform/debug_console.h"
 
 #include <QDirIterator>
 #include <QFile>

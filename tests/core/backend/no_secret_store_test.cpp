@@ -1,9 +1,9 @@
 // Runs with a D-Bus address that leads nowhere: no secret store answers.
 
-#include "auth_emulator.h"
+#include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "auth_test_support.h"
-#include "backend/supabase_client.h"
-#include "platform/debug_console.h"
+#include "core/backend/supabase_client.h"
+#include "core/platform/debug_console.h"
 
 #include <QFile>
 #include <QSettings>

@@ -3,8 +3,8 @@
 
 #include "db_test_support.h"
 
-#include "platform/debug_console.h"
-#include "providers/app_providers.h"
+#include "core/platform/debug_console.h"
+#include "core/providers/app_providers.h"
 
 #include <QFile>
 

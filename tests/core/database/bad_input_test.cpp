@@ -3,7 +3,7 @@
 
 #include "db_test_support.h"
 
-#include "platform/debug_console.h"
+#include "core/platform/debug_console.h"
 
 #include <QFile>
 #include <fcntl.h>

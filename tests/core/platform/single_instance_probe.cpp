@@ -1,7 +1,7 @@
 // A second launch of the console, reduced to its first step: single_instance_probe <server> [link].
 // Exits 0 when it handed the link to a running console, 3 when it would run as the console itself.
 
-#include "platform/single_instance.h"
+#include "core/platform/single_instance.h"
 
 #include <QCoreApplication>
 

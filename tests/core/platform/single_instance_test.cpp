@@ -1,6 +1,6 @@
-#include "platform/debug_console.h"
-#include "platform/single_instance.h"
-#include "support/test_env.h"
+#include "core/platform/debug_console.h"
+#include "core/platform/single_instance.h"
+#include "tests/support/test_env.h"
 
 #include <QFile>
 #include <QLocalSocket>

@@ -1,13 +1,13 @@
-#include "features/admin_main_screen/admin_main_screen.h"
+#include "admin/features/admin_main_screen/admin_main_screen.h"
 
-#include "core/providers/admin_providers.h"
-#include "foundation/date_time.h"
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_auth_button.h"
-#include "core/theme/win98_status_bar.h"
-#include "core/theme/win98_window.h"
-#include "page_registry.h"
+#include "admin/ui/providers/admin_providers.h"
+#include "core/foundation/date_time.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_auth_button.h"
+#include "admin/ui/theme/win98_status_bar.h"
+#include "admin/ui/theme/win98_window.h"
+#include "admin/page_registry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "features/analytics/analytics_screen.h"
+#include "admin/features/analytics/analytics_screen.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_page_header.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "core/widgets/pill_label.h"
-#include "core/widgets/share_bar.h"
-#include "features/analytics/simple_chart.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/ui/widgets/pill_label.h"
+#include "admin/ui/widgets/share_bar.h"
+#include "admin/features/analytics/simple_chart.h"
 
 #include <QLabel>
 #include <QPainter>

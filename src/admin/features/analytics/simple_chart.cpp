@@ -1,4 +1,4 @@
-#include "features/analytics/simple_chart.h"
+#include "admin/features/analytics/simple_chart.h"
 
 #include <QPainter>
 #include <QPainterPath>

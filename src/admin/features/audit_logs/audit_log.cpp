@@ -1,4 +1,4 @@
-#include "features/audit_logs/audit_log.h"
+#include "admin/features/audit_logs/audit_log.h"
 
 namespace korvane {
 

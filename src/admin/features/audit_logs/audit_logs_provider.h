@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/audit_logs/audit_log.h"
-#include "state/providers.h"
+#include "admin/features/audit_logs/audit_log.h"
+#include "core/state/providers.h"
 
 namespace korvane {
 

@@ -1,14 +1,14 @@
-#include "features/audit_logs/audit_logs_screen.h"
+#include "admin/features/audit_logs/audit_logs_screen.h"
 
-#include "core/theme/elided_label.h"
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_page_header.h"
-#include "core/theme/win98_panel.h"
-#include "features/audit_logs/audit_logs_provider.h"
-#include "core/widgets/data_table.h"
-#include "core/widgets/pill_label.h"
+#include "admin/ui/theme/elided_label.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/features/audit_logs/audit_logs_provider.h"
+#include "admin/ui/widgets/data_table.h"
+#include "admin/ui/widgets/pill_label.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "features/audit_logs/audit_log.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/features/audit_logs/audit_log.h"
 
 class QComboBox;
 class QHBoxLayout;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "foundation/json.h"
-#include "state/async_value.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "core/foundation/json.h"
+#include "core/state/async_value.h"
 
 #include <QList>
 #include <QString>

@@ -1,16 +1,16 @@
-#include "features/brain_pc/dashboard_tab.h"
+#include "admin/features/brain_pc/dashboard_tab.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_group_box.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
-#include "features/brain_pc/widgets/brain_pc_parts.h"
-#include "features/brain_pc/widgets/metric_card.h"
-#include "features/brain_pc/widgets/metric_colors.h"
-#include "features/brain_pc/widgets/metrics_chart_widget.h"
-#include "features/brain_pc/widgets/multi_line_chart_widget.h"
-#include "features/brain_pc/widgets/temperature_panel.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
+#include "admin/features/brain_pc/widgets/metric_card.h"
+#include "admin/features/brain_pc/widgets/metric_colors.h"
+#include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "admin/features/brain_pc/widgets/temperature_panel.h"
+#include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

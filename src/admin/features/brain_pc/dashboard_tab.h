@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "models/hardware_metrics.h"
-#include "services/brain_api_service.h"
-#include "state/async_value.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/brain_pc/hardware_metrics.h"
+#include "admin/services/brain_api_service.h"
+#include "core/state/async_value.h"
 
 #include <QList>
 #include <QString>

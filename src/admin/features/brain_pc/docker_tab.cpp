@@ -1,15 +1,15 @@
-#include "features/brain_pc/docker_tab.h"
+#include "admin/features/brain_pc/docker_tab.h"
 
-#include "core/theme/confirm_dialog.h"
-#include "core/theme/material_icons.h"
-#include "core/theme/progress_spinner.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
-#include "features/brain_pc/widgets/brain_pc_parts.h"
-#include "platform/debug_console.h"
+#include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
+#include "core/platform/debug_console.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
-#include "features/brain_pc/historical_tab.h"
+#include "admin/features/brain_pc/historical_tab.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
-#include "features/brain_pc/widgets/brain_pc_parts.h"
-#include "features/brain_pc/widgets/metrics_chart_widget.h"
-#include "features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/flow_layout.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
+#include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

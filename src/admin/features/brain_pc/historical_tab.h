@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "features/brain_pc/providers/brain_date_time_range.h"
-#include "models/hardware_metrics.h"
-#include "state/async_value.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/features/brain_pc/providers/brain_date_time_range.h"
+#include "admin/brain_pc/hardware_metrics.h"
+#include "core/state/async_value.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "features/brain_pc/power_control_buttons.h"
+#include "admin/features/brain_pc/power_control_buttons.h"
 
-#include "core/theme/confirm_dialog.h"
-#include "core/theme/snack_bar.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/snack_bar.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
 
 #include <QHBoxLayout>
 #include <QTimer>

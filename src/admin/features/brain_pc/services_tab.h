@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "models/service_status.h"
-#include "state/async_value.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/brain_pc/service_status.h"
+#include "core/state/async_value.h"
 
 #include <QColor>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "features/dashboard/dashboard_parts.h"
+#include "admin/features/dashboard/dashboard_parts.h"
 
-#include "core/theme/progress_spinner.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
+#include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "features/database/database_browser_screen.h"
+#include "admin/features/database/database_browser_screen.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/progress_spinner.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_page_header.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "core/providers/admin_data_providers.h"
-#include "features/record_table/record_table.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/ui/providers/admin_data_providers.h"
+#include "admin/features/record_table/record_table.h"
 
 #include <QList>
 #include <QString>

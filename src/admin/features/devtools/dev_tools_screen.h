@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "core/providers/admin_data_providers.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/ui/providers/admin_data_providers.h"
 
 #include <QCoroTask>
 #include <QList>

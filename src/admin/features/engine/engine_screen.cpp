@@ -1,15 +1,15 @@
-#include "features/engine/engine_screen.h"
+#include "admin/features/engine/engine_screen.h"
 
-#include "core/theme/snack_bar.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_page_header.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "features/engine/engine_screen_parts.h"
-#include "foundation/number_format.h"
-#include "providers/app_providers.h"
+#include "admin/ui/theme/snack_bar.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/engine/engine_screen_parts.h"
+#include "core/foundation/number_format.h"
+#include "core/providers/app_providers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "engine/native_engine.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "core/engine/native_engine.h"
 
 #include <QCoroTask>
 #include <QList>

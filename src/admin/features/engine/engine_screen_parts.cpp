@@ -1,10 +1,10 @@
-#include "features/engine/engine_screen_parts.h"
+#include "admin/features/engine/engine_screen_parts.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

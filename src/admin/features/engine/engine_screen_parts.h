@@ -2,7 +2,7 @@
 
 // The private views of the engine page.
 
-#include "engine/native_engine.h"
+#include "core/engine/native_engine.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/feature_flags/feature_flag.h"
+#include "admin/features/feature_flags/feature_flag.h"
 
 namespace korvane {
 

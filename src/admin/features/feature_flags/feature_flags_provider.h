@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/feature_flags/feature_flag.h"
-#include "state/providers.h"
+#include "admin/features/feature_flags/feature_flag.h"
+#include "core/state/providers.h"
 
 namespace korvane {
 

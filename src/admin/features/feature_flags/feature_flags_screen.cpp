@@ -1,12 +1,12 @@
-#include "features/feature_flags/feature_flags_screen.h"
+#include "admin/features/feature_flags/feature_flags_screen.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_page_header.h"
-#include "features/feature_flags/feature_flags_provider.h"
-#include "core/widgets/pill_label.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/features/feature_flags/feature_flags_provider.h"
+#include "admin/ui/widgets/pill_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "features/feature_flags/feature_flag.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/features/feature_flags/feature_flag.h"
 
 #include <QList>
 #include <QPair>

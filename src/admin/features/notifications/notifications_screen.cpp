@@ -1,14 +1,14 @@
-#include "features/notifications/notifications_screen.h"
+#include "admin/features/notifications/notifications_screen.h"
 
-#include "core/theme/confirm_dialog.h"
-#include "core/theme/elided_label.h"
-#include "core/theme/snack_bar.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_page_header.h"
-#include "core/widgets/page_widgets.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/elided_label.h"
+#include "admin/ui/theme/snack_bar.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "core/foundation/number_format.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "features/quick_actions/quick_action_sections.h"
+#include "admin/features/quick_actions/quick_action_sections.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/snack_bar.h"
-#include "core/theme/themed_button.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/widgets/flow_layout.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/snack_bar.h"
+#include "admin/ui/theme/themed_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/widgets/flow_layout.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
-#include "features/quick_actions/quick_actions_screen.h"
+#include "admin/features/quick_actions/quick_actions_screen.h"
 
-#include "core/theme/confirm_dialog.h"
-#include "core/theme/material_icons.h"
-#include "core/theme/snack_bar.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_page_header.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/data_table.h"
-#include "core/widgets/pill_label.h"
-#include "features/quick_actions/quick_action_sections.h"
+#include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/snack_bar.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/data_table.h"
+#include "admin/ui/widgets/pill_label.h"
+#include "admin/features/quick_actions/quick_action_sections.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "features/record_table/record_table.h"
+#include "admin/features/record_table/record_table.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

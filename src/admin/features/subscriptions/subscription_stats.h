@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/providers.h"
+#include "core/state/providers.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,15 +1,15 @@
-#include "features/subscriptions/subscriptions_screen.h"
+#include "admin/features/subscriptions/subscriptions_screen.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_group_box.h"
-#include "core/theme/win98_page_header.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "core/widgets/pill_label.h"
-#include "core/widgets/share_bar.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/ui/widgets/pill_label.h"
+#include "admin/ui/widgets/share_bar.h"
+#include "core/foundation/number_format.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "features/subscriptions/subscription_stats.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/features/subscriptions/subscription_stats.h"
 
 #include <QColor>
 #include <QStringList>

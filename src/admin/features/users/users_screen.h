@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "database/app_database.h"
-#include "state/async_value.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "core/database/app_database.h"
+#include "core/state/async_value.h"
 
 #include <QCoroTask>
 #include <QPointer>

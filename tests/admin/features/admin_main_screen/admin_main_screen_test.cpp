@@ -1,13 +1,13 @@
-#include "core/providers/admin_providers.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_auth_button.h"
-#include "core/theme/win98_status_bar.h"
-#include "core/theme/win98_window.h"
-#include "features/admin_main_screen/admin_main_screen.h"
-#include "foundation/date_time.h"
-#include "page_registry.h"
-#include "support/screenshot.h"
-#include "support/test_env.h"
+#include "admin/ui/providers/admin_providers.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_auth_button.h"
+#include "admin/ui/theme/win98_status_bar.h"
+#include "admin/ui/theme/win98_window.h"
+#include "admin/features/admin_main_screen/admin_main_screen.h"
+#include "core/foundation/date_time.h"
+#include "admin/page_registry.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Validation, validity and text forms of the sign-in and sign-up form records.
 
-#include "features/auth/providers/login_form_provider.h"
-#include "features/auth/providers/signup_form_provider.h"
-#include "state/provider_container.h"
+#include "admin/features/auth/providers/login_form_provider.h"
+#include "admin/features/auth/providers/signup_form_provider.h"
+#include "core/state/provider_container.h"
 
 #include <QTest>
 

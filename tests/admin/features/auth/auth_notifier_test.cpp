@@ -1,8 +1,8 @@
 // AuthNotifier and the form submissions against the auth emulator, through the real client.
 
 #include "auth_test_fixture.h"
-#include "features/auth/providers/login_form_provider.h"
-#include "features/auth/providers/signup_form_provider.h"
+#include "admin/features/auth/providers/login_form_provider.h"
+#include "admin/features/auth/providers/signup_form_provider.h"
 
 #include <QTest>
 

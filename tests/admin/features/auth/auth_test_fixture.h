@@ -3,13 +3,13 @@
 // A real client of the in-process auth emulator on 127.0.0.1, and a container that gets it
 // through supabaseClientProvider, as start-up does.
 
-#include "auth_emulator.h"
-#include "backend/supabase_client.h"
-#include "features/auth/providers/auth_provider.h"
-#include "platform/session_store.h"
-#include "platform/url_launcher.h"
-#include "state/provider_container.h"
-#include "support/test_env.h"
+#include "tests/fixtures/auth_emulator/auth_emulator.h"
+#include "core/backend/supabase_client.h"
+#include "admin/features/auth/providers/auth_provider.h"
+#include "core/platform/session_store.h"
+#include "core/platform/url_launcher.h"
+#include "core/state/provider_container.h"
+#include "tests/support/test_env.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 // The pages of the main window are not under test here: a labelled stand-in for each.
 
-#include "page_registry.h"
+#include "admin/page_registry.h"
 
 #include <QLabel>
 

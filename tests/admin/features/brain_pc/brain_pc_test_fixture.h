@@ -3,9 +3,9 @@
 // Shared set-up of the Brain PC page tests: the in-process simulator on 127.0.0.1, the real
 // providers pointed at it, a connector read from a file of the test, and small helpers.
 
-#include "brain_pc_simulator.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
-#include "support/test_env.h"
+#include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
+#include "tests/support/test_env.h"
 
 #include <QDir>
 #include <QFile>

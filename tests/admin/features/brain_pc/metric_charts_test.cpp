@@ -1,9 +1,9 @@
-#include "features/brain_pc/widgets/chart_plot.h"
-#include "features/brain_pc/widgets/metrics_chart_widget.h"
-#include "features/brain_pc/widgets/multi_line_chart_widget.h"
-#include "core/theme/win98_admin_theme.h"
-#include "support/screenshot.h"
-#include "support/test_env.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
+#include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "features/auth/models/auth_state.h"
+#include "admin/features/auth/models/auth_state.h"
 
 namespace korvane {
 

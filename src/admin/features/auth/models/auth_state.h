@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/supabase_client.h"
+#include "core/backend/supabase_client.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "features/auth/models/login_form_state.h"
+#include "admin/features/auth/models/login_form_state.h"
 
-#include "features/auth/models/form_text.h"
+#include "admin/features/auth/models/form_text.h"
 
 #include <QStringList>
 

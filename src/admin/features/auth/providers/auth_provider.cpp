@@ -1,6 +1,6 @@
-#include "features/auth/providers/auth_provider.h"
+#include "admin/features/auth/providers/auth_provider.h"
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 namespace korvane {
 

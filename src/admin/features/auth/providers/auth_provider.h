@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backend/supabase_client.h"
-#include "features/auth/models/auth_state.h"
-#include "state/providers.h"
+#include "core/backend/supabase_client.h"
+#include "admin/features/auth/models/auth_state.h"
+#include "core/state/providers.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "features/auth/providers/signup_form_provider.h"
+#include "admin/features/auth/providers/signup_form_provider.h"
 
-#include "features/auth/providers/auth_provider.h"
-#include "features/auth/providers/login_form_provider.h"
-#include "foundation/errors.h"
+#include "admin/features/auth/providers/auth_provider.h"
+#include "admin/features/auth/providers/login_form_provider.h"
+#include "core/foundation/errors.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/auth/models/signup_form_state.h"
-#include "state/providers.h"
+#include "admin/features/auth/models/signup_form_state.h"
+#include "core/state/providers.h"
 
 #include <QCoroTask>
 #include <memory>

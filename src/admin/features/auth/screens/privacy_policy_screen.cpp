@@ -1,9 +1,9 @@
-#include "features/auth/screens/privacy_policy_screen.h"
+#include "admin/features/auth/screens/privacy_policy_screen.h"
 
-#include "core/navigation/page_stack.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_auth_button.h"
-#include "features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/navigation/page_stack.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_auth_button.h"
+#include "admin/features/auth/widgets/auth_window_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

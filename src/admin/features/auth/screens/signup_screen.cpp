@@ -1,14 +1,14 @@
-#include "features/auth/screens/signup_screen.h"
+#include "admin/features/auth/screens/signup_screen.h"
 
-#include "core/navigation/page_stack.h"
-#include "core/theme/google_sign_in_button.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_auth_button.h"
-#include "core/theme/win98_checkbox.h"
-#include "core/theme/win98_text_field.h"
-#include "features/auth/providers/auth_provider.h"
-#include "features/auth/providers/signup_form_provider.h"
-#include "features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/navigation/page_stack.h"
+#include "admin/ui/theme/google_sign_in_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_auth_button.h"
+#include "admin/ui/theme/win98_checkbox.h"
+#include "admin/ui/theme/win98_text_field.h"
+#include "admin/features/auth/providers/auth_provider.h"
+#include "admin/features/auth/providers/signup_form_provider.h"
+#include "admin/features/auth/widgets/auth_window_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

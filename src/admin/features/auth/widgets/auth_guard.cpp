@@ -1,12 +1,12 @@
-#include "features/auth/widgets/auth_guard.h"
+#include "admin/features/auth/widgets/auth_guard.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/progress_spinner.h"
-#include "core/theme/themed_button.h"
-#include "core/theme/win98_admin_theme.h"
-#include "features/auth/providers/auth_provider.h"
-#include "features/auth/screens/login_screen.h"
-#include "features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/themed_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/features/auth/providers/auth_provider.h"
+#include "admin/features/auth/screens/login_screen.h"
+#include "admin/features/auth/widgets/auth_window_parts.h"
 
 #include <QLabel>
 #include <QPainter>

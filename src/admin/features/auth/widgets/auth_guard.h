@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
+#include "admin/ui/consumer/consumer_widget.h"
 
 #include <functional>
 

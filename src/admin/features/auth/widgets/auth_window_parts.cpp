@@ -1,8 +1,8 @@
-#include "features/auth/widgets/auth_window_parts.h"
+#include "admin/features/auth/widgets/auth_window_parts.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_bevel.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_bevel.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

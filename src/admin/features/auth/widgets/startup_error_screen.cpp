@@ -1,9 +1,9 @@
-#include "features/auth/widgets/startup_error_screen.h"
+#include "admin/features/auth/widgets/startup_error_screen.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/themed_button.h"
-#include "core/theme/win98_admin_theme.h"
-#include "features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/themed_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/features/auth/widgets/auth_window_parts.h"
 
 #include <QApplication>
 #include <QLabel>

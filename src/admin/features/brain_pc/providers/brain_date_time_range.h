@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/date_time.h"
+#include "core/foundation/date_time.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 #include <QObject>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/brain_pc_connector.h"
-#include "features/brain_pc/providers/brain_date_time_range.h"
-#include "features/brain_pc/providers/docker_containers_notifier.h"
-#include "features/brain_pc/providers/power_control_notifier.h"
-#include "features/brain_pc/providers/service_action_notifier.h"
-#include "foundation/json.h"
-#include "models/hardware_metrics.h"
-#include "models/service_status.h"
-#include "services/brain_api_service.h"
-#include "state/providers.h"
+#include "admin/brain_pc/brain_pc_connector.h"
+#include "admin/features/brain_pc/providers/brain_date_time_range.h"
+#include "admin/features/brain_pc/providers/docker_containers_notifier.h"
+#include "admin/features/brain_pc/providers/power_control_notifier.h"
+#include "admin/features/brain_pc/providers/service_action_notifier.h"
+#include "core/foundation/json.h"
+#include "admin/brain_pc/hardware_metrics.h"
+#include "admin/brain_pc/service_status.h"
+#include "admin/services/brain_api_service.h"
+#include "core/state/providers.h"
 
 #include <QStringList>
 #include <memory>

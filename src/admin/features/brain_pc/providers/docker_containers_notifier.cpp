@@ -1,6 +1,6 @@
-#include "features/brain_pc/providers/docker_containers_notifier.h"
+#include "admin/features/brain_pc/providers/docker_containers_notifier.h"
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
-#include "features/brain_pc/providers/power_control_notifier.h"
+#include "admin/features/brain_pc/providers/power_control_notifier.h"
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/brain_pc_connector.h"
-#include "state/async_value.h"
-#include "state/state_notifier.h"
+#include "admin/brain_pc/brain_pc_connector.h"
+#include "core/state/async_value.h"
+#include "core/state/state_notifier.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/brain_pc/providers/service_action_notifier.h"
+#include "admin/features/brain_pc/providers/service_action_notifier.h"
 
 namespace korvane {
 

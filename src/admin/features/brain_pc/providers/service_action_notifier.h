@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/service_status.h"
-#include "services/brain_api_service.h"
-#include "state/async_value.h"
-#include "state/state_notifier.h"
+#include "admin/brain_pc/service_status.h"
+#include "admin/services/brain_api_service.h"
+#include "core/state/async_value.h"
+#include "core/state/state_notifier.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "features/brain_pc/widgets/brain_pc_parts.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 
-#include "core/theme/progress_spinner.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/widgets/metric_colors.h"
+#include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/metric_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "features/brain_pc/widgets/chart_plot.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
 
-#include "core/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QMouseEvent>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "features/brain_pc/widgets/metric_card.h"
+#include "admin/features/brain_pc/widgets/metric_card.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/widgets/page_widgets.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/widgets/page_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/win98_panel.h"
+#include "admin/ui/theme/win98_panel.h"
 
 #include <QColor>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
 
-#include "core/theme/material_icons.h"
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/widgets/chart_plot.h"
-#include "features/brain_pc/widgets/metric_colors.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
+#include "admin/features/brain_pc/widgets/metric_colors.h"
+#include "core/foundation/number_format.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -1,10 +1,10 @@
-#include "features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/widgets/chart_plot.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
+#include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

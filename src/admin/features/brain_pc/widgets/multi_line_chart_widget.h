@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/hardware_metrics.h"
+#include "admin/brain_pc/hardware_metrics.h"
 
 #include <QColor>
 #include <QList>

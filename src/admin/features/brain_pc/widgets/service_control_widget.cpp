@@ -1,12 +1,12 @@
-#include "features/brain_pc/widgets/service_control_widget.h"
+#include "admin/features/brain_pc/widgets/service_control_widget.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/theme/win98_button.h"
-#include "core/theme/win98_panel.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/providers/brain_pc_providers.h"
-#include "features/brain_pc/widgets/brain_pc_parts.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
+#include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/consumer/consumer_widget.h"
-#include "models/service_status.h"
+#include "admin/ui/consumer/consumer_widget.h"
+#include "admin/brain_pc/service_status.h"
 
 #include <QCoroTask>
 #include <QString>

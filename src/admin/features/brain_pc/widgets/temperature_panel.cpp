@@ -1,10 +1,10 @@
-#include "features/brain_pc/widgets/temperature_panel.h"
+#include "admin/features/brain_pc/widgets/temperature_panel.h"
 
-#include "core/theme/win98_admin_theme.h"
-#include "core/widgets/page_widgets.h"
-#include "features/brain_pc/widgets/metric_colors.h"
-#include "core/widgets/flow_layout.h"
-#include "foundation/number_format.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/metric_colors.h"
+#include "admin/ui/widgets/flow_layout.h"
+#include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

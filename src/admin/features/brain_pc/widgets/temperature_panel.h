@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/theme/win98_group_box.h"
-#include "models/hardware_metrics.h"
+#include "admin/ui/theme/win98_group_box.h"
+#include "admin/brain_pc/hardware_metrics.h"
 
 #include <QColor>
 #include <QList>

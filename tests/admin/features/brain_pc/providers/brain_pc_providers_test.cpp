@@ -1,7 +1,7 @@
-#include "features/brain_pc/providers/brain_pc_providers.h"
+#include "admin/features/brain_pc/providers/brain_pc_providers.h"
 
-#include "brain_pc_simulator.h"
-#include "support/test_env.h"
+#include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "tests/support/test_env.h"
 
 #include <QCoroSignal>
 #include <QDir>

@@ -1,0 +1,297 @@
+#include "admin/brain_pc/brain_pc_connector.h"
+
+#include "core/platform/debug_console.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUdpSocket>
+
+namespace korvane {
+
+namespace {
+
+const Json& member(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end())
+        throw TypeError(QStringLiteral("Brain PC config: missing \"%1\"").arg(QLatin1String(key)));
+    return *it;
+}
+
+QString stringMember(const Json& object, const char* key)
+{
+    const Json& v = member(object, key);
+    if (!v.is_string())
+        throw TypeError(QStringLiteral("Brain PC config: \"%1\" must be a string").arg(QLatin1String(key)));
+    return QString::fromStdString(v.get<std::string>());
+}
+
+qint64 integerMember(const Json& object, const char* key)
+{
+    const Json& v = member(object, key);
+    // nlohmann keeps 10 and 10.0 apart; only the former is an integer.
+    if (!v.is_number_integer())
+        throw TypeError(QStringLiteral("Brain PC config: \"%1\" must be an integer").arg(QLatin1String(key)));
+    return v.get<qint64>();
+}
+
+// ssh reads a destination that begins with "-" as an option (-oProxyCommand=...), and white space or
+// control characters have no place in a host or user name: refuse them before they reach ssh.
+void requireSafeSshName(const QString& value, const char* key)
+{
+    bool unsafe = value.startsWith(QLatin1Char('-'));
+    for (QChar c : value) {
+        const auto category = c.category();
+        if (c.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format)
+            unsafe = true;
+    }
+    if (unsafe) {
+        const QString shown = QString::fromStdString(Json(value.toStdString()).dump());
+        throw FormatException(QStringLiteral("Brain PC config: \"%1\" must not begin with \"-\" or contain white "
+                                             "space or control characters: %2")
+                                  .arg(QLatin1String(key), shown));
+    }
+}
+
+Json readJsonObject(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw FormatException(QStringLiteral("Brain PC config: not valid UTF-8 text"));
+    Json root;
+    try {
+        root = Json::parse(text.toStdString());
+    } catch (const Json::parse_error& e) {
+        throw FormatException(QStringLiteral("Brain PC config: ") + QString::fromUtf8(e.what()));
+    }
+    if (!root.is_object())
+        throw TypeError(QStringLiteral("Brain PC config: the root must be a JSON object"));
+    return root;
+}
+
+BrainPCConnector connectorFromBytes(const QByteArray& bytes)
+{
+    return BrainPCConnector(BrainPCConfig::fromJson(readJsonObject(bytes)));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    return file.readAll();
+}
+
+QByteArray parseMacAddress(const QString& mac)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+    if (!pattern.match(mac).hasMatch())
+        throw FormatException(QStringLiteral("Invalid MAC address: ") + mac);
+    QByteArray bytes;
+    for (const QString& group : mac.split(QLatin1Char(':')))
+        bytes.append(char(group.toUInt(nullptr, 16)));
+    return bytes;
+}
+
+QHostAddress parseIpv4(const QString& ip)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const auto match = pattern.match(ip);
+    bool valid = match.hasMatch();
+    for (int i = 1; valid && i <= 4; ++i)
+        valid = match.captured(i).toInt() <= 255;
+    if (!valid)
+        throw FormatException(QStringLiteral("Invalid IPv4 address: ") + ip);
+    return QHostAddress(ip);
+}
+
+QByteArray magicPacket(const QByteArray& mac)
+{
+    QByteArray packet(6, char(0xFF));
+    for (int i = 0; i < 16; ++i)
+        packet.append(mac);
+    return packet;
+}
+
+// One signal for both ways a process run ends: it finished, or it never started. (QProcess's own
+// stateChanged is a private signal, which coroutine signal awaiters cannot take cleanly.)
+class ProcessEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit ProcessEnd(QProcess* process)
+    {
+        connect(process, &QProcess::finished, this, &ProcessEnd::ended);
+        connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                emit ended();
+        });
+    }
+
+signals:
+    void ended();
+};
+
+QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command)
+{
+    const QStringList arguments{
+        QStringLiteral("-i"),
+        BrainPCConnector::_expandPath(config.sshKeyPath()),
+        QStringLiteral("-o"),
+        QStringLiteral("ConnectTimeout=") + QString::number(config.connectionTimeout()),
+        QStringLiteral("-o"),
+        QStringLiteral("StrictHostKeyChecking=yes"),
+        config.username() + QLatin1Char('@') + config.host(),
+        command,
+    };
+    // Started directly, without a shell, with the console's own environment.
+    QProcess process;
+    process.setProgram(QStringLiteral("ssh"));
+    process.setArguments(arguments);
+    // Nothing is typed into the remote command: its input is empty.
+    process.setStandardInputFile(QProcess::nullDevice());
+    ProcessEnd end(&process);
+    process.start();
+    if (process.state() != QProcess::NotRunning)
+        co_await qCoro(&end, &ProcessEnd::ended);
+    if (process.error() == QProcess::FailedToStart)
+        throw ProcessException(QStringLiteral("Failed to start ssh: ") + process.errorString());
+
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        co_return out.trimmed();
+    throw Exception(QStringLiteral("Remote command failed: ") + err);
+}
+
+QCoro::Task<> runPowerCommand(BrainPCConfig config, QString command)
+{
+    try {
+        co_await runRemoteCommand(std::move(config), std::move(command));
+    } catch (...) {
+        // A machine going down drops the ssh link before ssh can report success.
+        const QString text = errorText(std::current_exception());
+        if (text.contains(QLatin1String("Connection closed")) || text.contains(QLatin1String("Connection reset")) ||
+            text.contains(QLatin1String("Broken pipe")))
+            co_return;
+        throw;
+    }
+}
+
+QCoro::Task<BrainPCConnector> loadConnector(QString assetPath, QString workingDirectory)
+{
+    try {
+        co_return connectorFromBytes(readFile(assetPath));
+    } catch (...) {
+        // The packaged asset is missing or bad: try the working-directory copy; this error is dropped.
+    }
+    const QString path = QDir::toNativeSeparators(
+        QDir(workingDirectory).filePath(QStringLiteral("apps/korvane_admin/assets/brain_pc_config.json")));
+    if (!QFile::exists(path))
+        throw Exception(QStringLiteral("Brain PC config not found. Tried assets and: ") + path);
+    co_return connectorFromBytes(readFile(path));
+}
+
+} // namespace
+
+BrainPCConfig::BrainPCConfig(QString host, QString username, QString sshKeyPath, qint64 connectionTimeout,
+                             QString macAddress, QString broadcastIp)
+    : m_host(std::move(host)), m_username(std::move(username)), m_sshKeyPath(std::move(sshKeyPath)),
+      m_connectionTimeout(connectionTimeout), m_macAddress(std::move(macAddress)), m_broadcastIp(std::move(broadcastIp))
+{
+}
+
+BrainPCConfig BrainPCConfig::fromJson(const Json& root)
+{
+    if (!root.is_object())
+        throw TypeError(QStringLiteral("Brain PC config: the root must be a JSON object"));
+    const Json& pc = member(root, "brain_pc");
+    if (!pc.is_object())
+        throw TypeError(QStringLiteral("Brain PC config: \"brain_pc\" must be an object"));
+
+    // Every member is required, those that are not used included.
+    const QString host = stringMember(pc, "host");
+    integerMember(pc, "port");
+    const QString username = stringMember(pc, "username");
+    const QString sshKeyPath = stringMember(pc, "ssh_key_path");
+    integerMember(pc, "api_port");
+    stringMember(pc, "api_protocol");
+    const qint64 connectionTimeout = integerMember(pc, "connection_timeout");
+    integerMember(pc, "retry_attempts");
+    integerMember(pc, "retry_delay");
+    const QString macAddress = stringMember(pc, "mac_address");
+    const QString broadcastIp = stringMember(pc, "broadcast_ip");
+
+    requireSafeSshName(host, "host");
+    requireSafeSshName(username, "username");
+    return BrainPCConfig(host, username, sshKeyPath, connectionTimeout, macAddress, broadcastIp);
+}
+
+QCoro::Task<BrainPCConnector> BrainPCConnector::loadFromAssets()
+{
+    return loadConnector(QStringLiteral(":/assets/brain_pc_config.json"), QDir::currentPath());
+}
+
+QCoro::Task<BrainPCConnector> BrainPCConnector::loadFrom(QString assetPath, QString workingDirectory)
+{
+    return loadConnector(std::move(assetPath), std::move(workingDirectory));
+}
+
+QCoro::Task<QString> BrainPCConnector::executeRemoteCommand(QString command) const
+{
+    // The coroutine works on a copy, so it may outlive this connector.
+    return runRemoteCommand(m_config, std::move(command));
+}
+
+QCoro::Task<> BrainPCConnector::shutdownBrainPC() const
+{
+    return runPowerCommand(m_config, QStringLiteral("sudo shutdown -h now"));
+}
+
+QCoro::Task<> BrainPCConnector::rebootBrainPC() const
+{
+    return runPowerCommand(m_config, QStringLiteral("sudo reboot"));
+}
+
+QCoro::Task<bool> BrainPCConnector::wakeUpBrainPC(quint16 port) const
+{
+    const QString mac = m_config.macAddress();
+    const QString broadcastIp = m_config.broadcastIp();
+    try {
+        const QByteArray packet = magicPacket(parseMacAddress(mac));
+        const QHostAddress target = parseIpv4(broadcastIp);
+        QUdpSocket socket;
+        // Qt enables SO_BROADCAST on every UDP socket it opens.
+        if (!socket.bind(QHostAddress::AnyIPv4, 0))
+            throw Exception(socket.errorString());
+        if (socket.writeDatagram(packet, target, port) != packet.size())
+            throw Exception(socket.errorString());
+        socket.close();
+        debugPrint(QStringLiteral("[BrainPC] Wake-on-LAN magic packet sent to ") + mac);
+        co_return true;
+    } catch (...) {
+        debugPrint(QStringLiteral("[BrainPC] Wake-on-LAN failed: ") + errorText(std::current_exception()));
+        co_return false;
+    }
+}
+
+QString BrainPCConnector::_expandPath(const QString& path)
+{
+    if (!path.startsWith(QLatin1String("~/")))
+        return path;
+    QString home;
+    if (qEnvironmentVariableIsSet("HOME"))
+        home = qEnvironmentVariable("HOME");
+    else if (qEnvironmentVariableIsSet("USERPROFILE"))
+        home = qEnvironmentVariable("USERPROFILE");
+    return home + path.mid(1);
+}
+
+} // namespace korvane
+
+#include "brain_pc_connector.moc"

@@ -1,1 +1,0 @@
-#include "core/providers/admin_providers.h"

@@ -1,0 +1,108 @@
+#include "admin/ui/providers/admin_data_providers.h"
+
+#include "core/foundation/number_format.h"
+#include "core/providers/app_providers.h"
+
+namespace korvane {
+
+QString SystemStats::storageFormatted() const
+{
+    const std::int64_t n = storageUsedBytes;
+    if (n < 1024)
+        return QString::number(n) + QStringLiteral(" B");
+    if (n < 1048576)
+        return formatFixed(double(n) / 1024.0, 1) + QStringLiteral(" KB");
+    if (n < 1073741824)
+        return formatFixed(double(n) / 1048576.0, 1) + QStringLiteral(" MB");
+    return formatFixed(double(n) / 1073741824.0, 2) + QStringLiteral(" GB");
+}
+
+QString SystemStats::toString() const
+{
+    return QStringLiteral("SystemStats(totalUsers: %1, totalPhotos: %2, totalWorkouts: %3, totalExercises: %4, "
+                          "storageUsedBytes: %5, engineVersion: %6, engineLoaded: %7)")
+        .arg(totalUsers)
+        .arg(totalPhotos)
+        .arg(totalWorkouts)
+        .arg(totalExercises)
+        .arg(storageUsedBytes)
+        .arg(engineVersion, engineLoaded ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString DevLog::toString() const
+{
+    return QStringLiteral("DevLog(timestamp: %1, level: %2, message: %3)").arg(timestamp.toString(), level, message);
+}
+
+QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
+{
+    // Both watched before the first await, so either change recomputes the statistics.
+    const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    const std::shared_ptr<NativeEngine> engine = ref.watch(engineProvider);
+
+    const std::vector<UserProfile> users = co_await db->getAllUsers();
+    const std::vector<Exercise> exercises = co_await db->getAllExercises();
+
+    SystemStats stats;
+    stats.totalUsers = std::int64_t(users.size());
+    stats.totalExercises = std::int64_t(exercises.size());
+    if (!users.empty()) {
+        const QString newest = users.front().id;
+        stats.totalPhotos = co_await db->getPhotoCount(newest);
+        const std::vector<WorkoutSession> sessions = co_await db->getWorkoutSessions(newest);
+        stats.totalWorkouts = std::int64_t(sessions.size());
+    }
+    // The engine was sampled when the computation started; it may have been disposed since,
+    // which only clears its flag.
+    stats.engineLoaded = engine->isInitialized();
+    if (stats.engineLoaded) {
+        try {
+            stats.storageUsedBytes = engine->getStorageUsed();
+        } catch (...) {
+            stats.storageUsedBytes = 0;
+        }
+        stats.engineVersion = engine->version();
+    } else {
+        stats.engineVersion = QStringLiteral("Not loaded");
+    }
+    co_return stats;
+}
+
+QCoro::Task<std::vector<UserProfile>> loadAllUsers(state::Ref ref)
+{
+    const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    std::vector<UserProfile> users = co_await db->getAllUsers();
+    co_return users;
+}
+
+QCoro::Task<std::vector<Exercise>> loadAllExercises(state::Ref ref)
+{
+    const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    std::vector<Exercise> exercises = co_await db->getAllExercises();
+    co_return exercises;
+}
+
+QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref)
+{
+    const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    const std::vector<UserProfile> users = co_await db->getAllUsers();
+    if (users.empty())
+        co_return std::vector<WeightEntry>{};
+    const QString newest = users.front().id;
+    std::vector<WeightEntry> entries = co_await db->getWeightEntries(newest);
+    co_return entries;
+}
+
+void addDevLog(state::ProviderContainer& container, const QString& level, const QString& message)
+{
+    auto notifier = container.readNotifier(devLogsProvider);
+    const QList<DevLog>& current = notifier->state();
+    QList<DevLog> next;
+    next.reserve(std::min<qsizetype>(current.size() + 1, devLogCapacity));
+    next.append(DevLog{DateTime::now(), level, message});
+    for (qsizetype i = 0; i < current.size() && next.size() < devLogCapacity; ++i)
+        next.append(current.at(i));
+    notifier->setState(std::move(next));
+}
+
+} // namespace korvane

@@ -1,0 +1,1 @@
+#include "admin/ui/providers/admin_providers.h"

@@ -1,0 +1,558 @@
+#include "admin/brain_pc/brain_pc_connector.h"
+
+#include "core/platform/debug_console.h"
+#include "tests/support/test_env.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+#include <optional>
+
+using namespace korvane;
+
+namespace {
+
+Json validConfig()
+{
+    return Json::parse(R"({
+      "brain_pc": {
+        "host": "brain-pc.local",
+        "port": 22,
+        "username": "admin",
+        "ssh_key_path": "~/.ssh/id_ed25519",
+        "api_port": 8080,
+        "api_protocol": "http",
+        "connection_timeout": 10,
+        "retry_attempts": 3,
+        "retry_delay": 5,
+        "mac_address": "00:11:22:33:44:55",
+        "broadcast_ip": "127.0.0.1"
+      },
+      "other": true
+    })");
+}
+
+// The valid configuration with one member of "brain_pc" replaced by JSON text, or removed when
+// the text is empty.
+Json configWith(const QString& key, const QString& jsonText)
+{
+    Json root = validConfig();
+    if (jsonText.isEmpty())
+        root["brain_pc"].erase(key.toStdString());
+    else
+        root["brain_pc"][key.toStdString()] = Json::parse(jsonText.toStdString());
+    return root;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray dump(const Json& j)
+{
+    return QByteArray::fromStdString(j.dump(2));
+}
+
+// Drives a task to its end on a nested event loop; keeps its value or the text form of its failure.
+template <class T> struct Outcome {
+    std::optional<T> value;
+    QString failure;
+    bool done = false;
+};
+
+template <class T> QCoro::Task<> driveTask(QCoro::Task<T> task, Outcome<T>* out)
+{
+    try {
+        out->value.emplace(co_await std::move(task));
+    } catch (...) {
+        out->failure = errorText(std::current_exception());
+    }
+    out->done = true;
+}
+
+inline QCoro::Task<> driveTask(QCoro::Task<> task, Outcome<bool>* out)
+{
+    try {
+        co_await std::move(task);
+        out->value = true;
+    } catch (...) {
+        out->failure = errorText(std::current_exception());
+    }
+    out->done = true;
+}
+
+template <class T> auto run(QCoro::Task<T> task)
+{
+    using V = std::conditional_t<std::is_void_v<T>, bool, T>;
+    Outcome<V> out;
+    driveTask(std::move(task), &out);
+    if (!test::waitUntil([&] { return out.done; }, 20000))
+        qFatal("task did not finish");
+    return out;
+}
+
+template <class T> T valueOf(QCoro::Task<T> task)
+{
+    auto out = run(std::move(task));
+    if (!out.value)
+        qFatal("task failed: %s", qPrintable(out.failure));
+    return std::move(*out.value);
+}
+
+template <class T> QString failureOf(QCoro::Task<T> task)
+{
+    return run(std::move(task)).failure;
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        if (m_wasSet)
+            m_value = qgetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_value;
+};
+
+} // namespace
+
+class BrainPcConnectorTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_logPath;
+    std::unique_ptr<EnvGuard> m_path, m_home, m_profile;
+
+    // The arguments the fake ssh was started with.
+    QStringList recordedArguments() const
+    {
+        QFile f(m_logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray bytes = f.readAll();
+        if (bytes.endsWith('\0'))
+            bytes.chop(1);
+        QStringList args;
+        for (const QByteArray& a : bytes.split('\0'))
+            args << QString::fromLocal8Bit(a);
+        return args;
+    }
+
+    void playSsh(int exitCode, const QByteArray& stderrText = {}, const QByteArray& stdoutText = {})
+    {
+        qputenv("FAKE_SSH_EXIT", QByteArray::number(exitCode));
+        qputenv("FAKE_SSH_STDERR", stderrText);
+        qputenv("FAKE_SSH_STDOUT", stdoutText);
+    }
+
+    static BrainPCConnector connector(const Json& root = validConfig())
+    {
+        return BrainPCConnector(BrainPCConfig::fromJson(root));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_logPath = m_dir.filePath(QStringLiteral("ssh-args"));
+        QFile::remove(m_logPath);
+        m_path = std::make_unique<EnvGuard>("PATH");
+        m_home = std::make_unique<EnvGuard>("HOME");
+        m_profile = std::make_unique<EnvGuard>("USERPROFILE");
+        qputenv("PATH", QByteArray(KORVANE_FAKE_SSH_DIR) + ':' + qgetenv("PATH"));
+        qputenv("FAKE_SSH_LOG", m_logPath.toLocal8Bit());
+        playSsh(0);
+    }
+
+    void cleanup()
+    {
+        m_path.reset();
+        m_home.reset();
+        m_profile.reset();
+    }
+
+    // ------------------------------------------------------------------ configuration
+
+    void fromJsonKeepsTheSixSettings()
+    {
+        const BrainPCConfig c = BrainPCConfig::fromJson(validConfig());
+        QCOMPARE(c.host(), QStringLiteral("brain-pc.local"));
+        QCOMPARE(c.username(), QStringLiteral("admin"));
+        QCOMPARE(c.sshKeyPath(), QStringLiteral("~/.ssh/id_ed25519"));
+        QCOMPARE(c.connectionTimeout(), 10);
+        QCOMPARE(c.macAddress(), QStringLiteral("00:11:22:33:44:55"));
+        QCOMPARE(c.broadcastIp(), QStringLiteral("127.0.0.1"));
+    }
+
+    void fromJsonRejectsUnreadableConfig_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("json"); // empty: the member is removed
+        QTest::newRow("port as a string") << "port"
+                                          << R"("22")";
+        QTest::newRow("timeout with a fraction") << "connection_timeout"
+                                                 << "10.0";
+        QTest::newRow("retry_delay missing") << "retry_delay"
+                                             << "";
+        QTest::newRow("api_protocol missing") << "api_protocol"
+                                              << "";
+        QTest::newRow("host as a number") << "host"
+                                          << "1";
+        QTest::newRow("username null") << "username"
+                                       << "null";
+        QTest::newRow("mac as an array") << "mac_address"
+                                         << "[0,17]";
+        QTest::newRow("broadcast missing") << "broadcast_ip"
+                                           << "";
+        QTest::newRow("retry_attempts as a boolean") << "retry_attempts"
+                                                     << "true";
+    }
+
+    void fromJsonRejectsUnreadableConfig()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, json);
+        try {
+            BrainPCConfig::fromJson(configWith(key, json));
+            QFAIL("accepted");
+        } catch (const TypeError& e) {
+            QVERIFY2(e.message().contains(key), qPrintable(e.message()));
+        }
+    }
+
+    void fromJsonRejectsBadRoots_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("no brain_pc") << R"({"other": {}})";
+        QTest::newRow("brain_pc is an array") << R"({"brain_pc": []})";
+        QTest::newRow("root is an array") << "[]";
+    }
+
+    void fromJsonRejectsBadRoots()
+    {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(TypeError, BrainPCConfig::fromJson(Json::parse(json.toStdString())));
+    }
+
+    // Names that ssh would read as an option, or that would split into several words.
+    void fromJsonRefusesUnsafeSshNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("host as an option") << "host"
+                                           << "-oProxyCommand=touch /tmp/x";
+        QTest::newRow("host with a blank") << "host"
+                                           << "brain pc";
+        QTest::newRow("host with a tab") << "host"
+                                         << "brain\tpc";
+        QTest::newRow("host with a newline") << "host"
+                                             << "brain\npc";
+        QTest::newRow("host with a control character") << "host" << QStringLiteral("brain") + QChar(1);
+        QTest::newRow("user as an option") << "username"
+                                           << "-lroot";
+        QTest::newRow("user with a trailing newline") << "username"
+                                                      << "admin\n";
+        QTest::newRow("user with a zero-width format character") << "username" << QStringLiteral("ad\u200emin");
+    }
+
+    void fromJsonRefusesUnsafeSshNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        Json root = validConfig();
+        root["brain_pc"][key.toStdString()] = value.toStdString();
+        try {
+            BrainPCConfig::fromJson(root);
+            QFAIL("accepted");
+        } catch (const FormatException& e) {
+            QVERIFY2(e.toString().startsWith(QStringLiteral("FormatException: Brain PC config: \"") + key +
+                                             QStringLiteral("\" must not begin with \"-\"")),
+                     qPrintable(e.toString()));
+        }
+    }
+
+    void fromJsonAcceptsOrdinaryNames()
+    {
+        Json root = validConfig();
+        root["brain_pc"]["host"] = "brain-pc-01.lab";
+        root["brain_pc"]["username"] = "korvane-admin";
+        QCOMPARE(BrainPCConfig::fromJson(root).host(), QStringLiteral("brain-pc-01.lab"));
+    }
+
+    // ------------------------------------------------------------------ loading
+
+    void loadFromAssetsReadsThePackagedLoopbackConfig()
+    {
+        const BrainPCConnector c = valueOf(BrainPCConnector::loadFromAssets());
+        QCOMPARE(c.config().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(c.config().broadcastIp(), QStringLiteral("127.255.255.255"));
+    }
+
+    void loadFromPrefersTheAssetAndFallsBackSilently()
+    {
+        QTemporaryDir cwd;
+        const QString second = cwd.filePath(QStringLiteral("apps/korvane_admin/assets/brain_pc_config.json"));
+        writeFile(second, dump(configWith(QStringLiteral("host"), R"("second")")));
+        const QString asset = m_dir.filePath(QStringLiteral("asset.json"));
+
+        writeFile(asset, dump(configWith(QStringLiteral("host"), R"("first")")));
+        QCOMPARE(valueOf(BrainPCConnector::loadFrom(asset, cwd.path())).config().host(), QStringLiteral("first"));
+
+        // Not JSON, not an object, not a valid configuration, unsafe, missing: the second file is used.
+        const QList<QByteArray> badAssets{"{not json", "[1]", dump(configWith(QStringLiteral("port"), "22.5")),
+                                          dump(configWith(QStringLiteral("host"), R"("-oX")"))};
+        for (const QByteArray& bad : badAssets) {
+            writeFile(asset, bad);
+            QCOMPARE(valueOf(BrainPCConnector::loadFrom(asset, cwd.path())).config().host(), QStringLiteral("second"));
+        }
+        QCOMPARE(
+            valueOf(BrainPCConnector::loadFrom(m_dir.filePath(QStringLiteral("none")), cwd.path())).config().host(),
+            QStringLiteral("second"));
+    }
+
+    void loadFromFailsWhenNothingIsFound()
+    {
+        QTemporaryDir cwd;
+        const QString expected =
+            QDir::toNativeSeparators(cwd.path() + "/apps/korvane_admin/assets/brain_pc_config.json");
+        QCOMPARE(failureOf(BrainPCConnector::loadFrom(m_dir.filePath(QStringLiteral("none")), cwd.path())),
+                 QStringLiteral("Exception: Brain PC config not found. Tried assets and: ") + expected);
+    }
+
+    // The second file's own error is reported as raised; the asset's error is not.
+    void loadFromReportsErrorsOfTheSecondFile_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("not JSON") << QByteArray("{\"brain_pc\":") << "FormatException: ";
+        QTest::newRow("not UTF-8") << QByteArray("{\"brain_pc\": \"\xff\"}") << "FormatException: ";
+        QTest::newRow("not an object") << QByteArray("\"text\"") << "TypeError: ";
+        QTest::newRow("missing member") << dump(configWith(QStringLiteral("retry_delay"), QString())) << "TypeError: ";
+        QTest::newRow("unsafe host") << dump(configWith(QStringLiteral("host"), R"("-F/tmp/cfg")"))
+                                     << "FormatException: Brain PC config: \"host\" must not";
+    }
+
+    void loadFromReportsErrorsOfTheSecondFile()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, prefix);
+        QTemporaryDir cwd;
+        writeFile(cwd.filePath(QStringLiteral("apps/korvane_admin/assets/brain_pc_config.json")), contents);
+        const QString asset = m_dir.filePath(QStringLiteral("bad-asset.json"));
+        writeFile(asset, "{bad");
+        const QString failure = failureOf(BrainPCConnector::loadFrom(asset, cwd.path()));
+        QVERIFY2(failure.startsWith(prefix), qPrintable(failure));
+    }
+
+    // ------------------------------------------------------------------ ssh
+
+    void expandPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("home"); // "<unset>" when not set
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("expected");
+        const QString unset = QStringLiteral("<unset>");
+        QTest::newRow("HOME") << "~/.ssh/id_ed25519"
+                              << "/home/admin"
+                              << "C:\\Users\\other"
+                              << "/home/admin/.ssh/id_ed25519";
+        QTest::newRow("USERPROFILE when HOME is unset") << "~/.ssh/id_ed25519" << unset << "C:\\Users\\admin"
+                                                        << "C:\\Users\\admin/.ssh/id_ed25519";
+        QTest::newRow("neither set") << "~/.ssh/id_ed25519" << unset << unset << "/.ssh/id_ed25519";
+        QTest::newRow("only the first tilde") << "~/a/~/b"
+                                              << "/h" << unset << "/h/a/~/b";
+        QTest::newRow("tilde alone") << "~"
+                                     << "/h" << unset << "~";
+        QTest::newRow("tilde with a user name") << "~admin/.ssh/key"
+                                                << "/h" << unset << "~admin/.ssh/key";
+        QTest::newRow("absolute path") << "/etc/ssh/key"
+                                       << "/h" << unset << "/etc/ssh/key";
+    }
+
+    void expandPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, home);
+        QFETCH(QString, profile);
+        QFETCH(QString, expected);
+        const auto set = [](const char* name, const QString& v) {
+            if (v == QLatin1String("<unset>"))
+                qunsetenv(name);
+            else
+                qputenv(name, v.toLocal8Bit());
+        };
+        set("HOME", home);
+        set("USERPROFILE", profile);
+        QCOMPARE(BrainPCConnector::_expandPath(path), expected);
+    }
+
+    void executeRemoteCommandPassesExactlyTheseArguments()
+    {
+        qputenv("HOME", "/home/operator");
+        playSsh(0, "warning on stderr", "  up 3 days\n\n");
+        const QString out = valueOf(connector().executeRemoteCommand(QStringLiteral("uptime -p; echo '$HOME'")));
+        QCOMPARE(out, QStringLiteral("up 3 days"));
+        const QStringList expected{"-i",
+                                   "/home/operator/.ssh/id_ed25519",
+                                   "-o",
+                                   "ConnectTimeout=10",
+                                   "-o",
+                                   "StrictHostKeyChecking=yes",
+                                   "admin@brain-pc.local",
+                                   "uptime -p; echo '$HOME'"};
+        QCOMPARE(recordedArguments(), expected);
+    }
+
+    void executeRemoteCommandFailsWithStderr()
+    {
+        playSsh(255, "ssh: connect to host brain-pc.local port 22: Connection refused\r\n", "ignored");
+        QCOMPARE(failureOf(connector().executeRemoteCommand(QStringLiteral("true"))),
+                 QStringLiteral("Exception: Remote command failed: ssh: connect to host brain-pc.local port 22: "
+                                "Connection refused\r\n"));
+    }
+
+    void executeRemoteCommandWithoutSshClient()
+    {
+        QTemporaryDir empty;
+        qputenv("PATH", empty.path().toLocal8Bit());
+        const QString failure = failureOf(connector().executeRemoteCommand(QStringLiteral("true")));
+        QVERIFY2(failure.startsWith(QStringLiteral("ProcessException: ")), qPrintable(failure));
+    }
+
+    void powerCommands_data()
+    {
+        QTest::addColumn<bool>("reboot");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("stderrText");
+        QTest::addColumn<QString>("failure"); // empty: the operation succeeds
+        QTest::newRow("reboot, clean exit") << true << 0 << QByteArray() << QString();
+        QTest::newRow("reboot, connection reset")
+            << true << 255 << QByteArray("Connection reset by peer\n") << QString();
+        QTest::newRow("shutdown, connection closed")
+            << false << 255 << QByteArray("Connection to 127.0.0.1 closed by remote host.\r\nConnection closed\n")
+            << QString();
+        QTest::newRow("shutdown, broken pipe")
+            << false << 255 << QByteArray("client_loop: send disconnect: Broken pipe") << QString();
+        QTest::newRow("shutdown, key refused")
+            << false << 255 << QByteArray("admin@brain-pc.local: Permission denied (publickey).\n")
+            << "Exception: Remote command failed: admin@brain-pc.local: Permission denied (publickey).\n";
+        QTest::newRow("reboot, phrase in other case")
+            << true << 1 << QByteArray("connection reset") << "Exception: Remote command failed: connection reset";
+        QTest::newRow("reboot, sudo refused") << true << 1 << QByteArray("sudo: a password is required")
+                                              << "Exception: Remote command failed: sudo: a password is required";
+    }
+
+    void powerCommands()
+    {
+        QFETCH(bool, reboot);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, stderrText);
+        QFETCH(QString, failure);
+        playSsh(exitCode, stderrText);
+        const BrainPCConnector c = connector();
+        QCOMPARE(failureOf(reboot ? c.rebootBrainPC() : c.shutdownBrainPC()), failure);
+        const QStringList args = recordedArguments();
+        QVERIFY(!args.isEmpty());
+        QCOMPARE(args.last(), reboot ? QStringLiteral("sudo reboot") : QStringLiteral("sudo shutdown -h now"));
+    }
+
+    // ------------------------------------------------------------------ Wake-on-LAN
+
+    void wakeUpSendsTheMagicPacketOnce()
+    {
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        DebugConsoleCapture console;
+        const BrainPCConnector c = connector(); // broadcast_ip 127.0.0.1
+        QVERIFY(valueOf(c.wakeUpBrainPC(receiver.localPort())));
+        QVERIFY(test::waitUntil([&] { return receiver.hasPendingDatagrams(); }));
+
+        QByteArray expected(6, char(0xFF));
+        for (int i = 0; i < 16; ++i)
+            expected.append(QByteArray::fromHex("001122334455"));
+        const QNetworkDatagram datagram = receiver.receiveDatagram();
+        QCOMPARE(datagram.data().size(), 102);
+        QCOMPARE(datagram.data(), expected);
+        test::drainEvents();
+        QVERIFY(!receiver.hasPendingDatagrams());
+        QVERIFY(console.contains(QStringLiteral("[BrainPC] Wake-on-LAN magic packet sent to 00:11:22:33:44:55")));
+    }
+
+    void wakeUpAcceptsLowerCaseMac()
+    {
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        const BrainPCConnector c = connector(configWith(QStringLiteral("mac_address"), R"("aa:bb:cc:0d:ee:ff")"));
+        QVERIFY(valueOf(c.wakeUpBrainPC(receiver.localPort())));
+        QVERIFY(test::waitUntil([&] { return receiver.hasPendingDatagrams(); }));
+        QCOMPARE(receiver.receiveDatagram().data().mid(6, 6), QByteArray::fromHex("aabbcc0deeff"));
+    }
+
+    void wakeUpFailsOnMalformedAddresses_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("dashed MAC") << "mac_address"
+                                    << "AA-BB-CC-DD-EE-FF"
+                                    << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid MAC address: "
+                                       "AA-BB-CC-DD-EE-FF";
+        QTest::newRow("five MAC groups") << "mac_address"
+                                         << "00:11:22:33:44"
+                                         << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid MAC address: "
+                                            "00:11:22:33:44";
+        QTest::newRow("one-digit MAC group") << "mac_address"
+                                             << "0:11:22:33:44:55"
+                                             << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid MAC "
+                                                "address: 0:11:22:33:44:55";
+        QTest::newRow("broadcast part over 255") << "broadcast_ip"
+                                                 << "127.0.0.256"
+                                                 << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid IPv4 "
+                                                    "address: 127.0.0.256";
+        QTest::newRow("short broadcast") << "broadcast_ip"
+                                         << "127.1"
+                                         << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid IPv4 address: "
+                                            "127.1";
+    }
+
+    void wakeUpFailsOnMalformedAddresses()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        Json root = validConfig();
+        root["brain_pc"][key.toStdString()] = value.toStdString();
+        DebugConsoleCapture console;
+        QVERIFY(!valueOf(connector(root).wakeUpBrainPC(receiver.localPort())));
+        QCOMPARE(console.withPrefix(QStringLiteral("[BrainPC] Wake-on-LAN")), QStringList{line});
+        test::drainEvents();
+        QVERIFY(!receiver.hasPendingDatagrams());
+    }
+};
+
+QTEST_GUILESS_MAIN(BrainPcConnectorTest)
+#include "brain_pc_connector_test.moc"

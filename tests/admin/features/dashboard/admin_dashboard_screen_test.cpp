@@ -1,0 +1,328 @@
+// The dashboard against a real database file, the real engine stand-in and an HTTPS manifest
+// server on loopback: the statistics, the shortcuts and the update check with its dialogs.
+
+#include "tests/admin/ui/providers/local_data_fixture.h"
+#include "admin/ui/providers/admin_providers.h"
+#include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/themed_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/features/dashboard/admin_dashboard_screen.h"
+#include "admin/features/dashboard/dashboard_parts.h"
+#include "tests/fixtures/engine_stand_in/stand_in_library.h"
+#include "tests/fixtures/manifest_server/manifest_server.h"
+#include "core/platform/url_launcher.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace korvane;
+using namespace korvane::dashboard_screen;
+using korvane::test::LocalDataFixture;
+using korvane::test::ManifestServer;
+using korvane::test::StandInPlace;
+
+class TestAdminDashboardScreen : public QObject {
+    Q_OBJECT
+
+    ManifestServer server;
+    std::unique_ptr<StandInPlace> place;
+    std::unique_ptr<LocalDataFixture> f;
+    std::unique_ptr<AdminDashboardScreen> page;
+    QList<QUrl> opened;
+
+    void open()
+    {
+        page = std::make_unique<AdminDashboardScreen>(*f->container);
+        page->resize(1080, 760);
+        page->show();
+        f->settled(systemStatsProvider);
+        test::drainEvents();
+    }
+    QString card(const char* label) const
+    {
+        return page->findChild<StatCard*>(QStringLiteral("statCard:") + label)->value();
+    }
+    InfoRow* info(const char* label) const { return page->findChild<InfoRow*>(QStringLiteral("infoRow:") + label); }
+    Win98Button* quickAction(const QString& label) const
+    {
+        return page->findChild<Win98Button*>(QStringLiteral("quickAction:") + label);
+    }
+    ConfirmDialog* dialog(const char* name) const { return page->findChild<ConfirmDialog*>(QString::fromLatin1(name)); }
+    // Presses "Check for Updates" and waits for the dialog that ends the check.
+    ConfirmDialog* checkForUpdates(const QString& current)
+    {
+        QCoreApplication::setApplicationVersion(current);
+        QTest::mouseClick(quickAction("Check for Updates"), Qt::LeftButton);
+        auto* progress = page->findChild<UpdateProgressDialog*>();
+        if (!progress || !progress->isVisible())
+            qWarning("no progress dialog");
+        ConfirmDialog* result = nullptr;
+        test::waitUntil(
+            [&] {
+                result = dialog("updateDialog");
+                if (!result)
+                    result = dialog("noUpdatesDialog");
+                return result != nullptr;
+            },
+            15000);
+        test::drainEvents();
+        return result;
+    }
+    QStringList changelogLines(ConfirmDialog* d) const
+    {
+        QStringList out;
+        for (QLabel* l : d->findChildren<QLabel*>("changelogLine"))
+            out << l->text();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Win98AdminTheme::apply(*qApp);
+        QVERIFY(server.start());
+        server.trust();
+        qputenv("KORVANE_MANIFEST_URL", server.url().toString().toUtf8());
+        UrlLauncher::setOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    void cleanupTestCase() { UrlLauncher::setOpener({}); }
+    void init()
+    {
+        place = std::make_unique<StandInPlace>();
+        QFile::remove(StandInPlace::besideExecutable());
+        f = std::make_unique<LocalDataFixture>();
+        opened.clear();
+        server.setStatus(200);
+        server.setDelayMs(0);
+    }
+    void cleanup()
+    {
+        page.reset();
+        f.reset();
+        NativeEngine::instance()->dispose();
+        place.reset();
+    }
+
+    void emptyDatabaseWithoutEngine()
+    {
+        open();
+        QCOMPARE(page->statsState(), QString("data"));
+        for (const char* label : {"Users", "Photos", "Workouts", "Exercises"})
+            QCOMPARE(card(label), QString("0"));
+        QCOMPARE(info("Engine Version")->value(), QString("Not loaded"));
+        QCOMPARE(info("Engine Status")->value(), QString("Not Loaded"));
+        QCOMPARE(info("Engine Status")->valueColour(), QColor(Win98AdminTheme::errorRed));
+        QCOMPARE(info("Storage Used")->value(), QString("0 B"));
+        QCOMPARE(info("Platform")->value(), QString("Windows x64"));
+        QCOMPARE(info("Build")->value(), QString("Debug"));
+        QVERIFY(page->findChild<QWidget*>("systemInformation")->isVisible());
+        QCOMPARE(page->findChildren<QWidget*>("activityRow").size(), 5);
+    }
+
+    void countsAndRunningEngine()
+    {
+        place->writeStorageFile("records/a.zrc", 1536);
+        place->install("normal");
+        QVERIFY(!test::initializeEngine(NativeEngine::instance()));
+        f->addUser("old", 1'700'000'000);
+        f->addUser("new", 1'700'000'500);
+        {
+            test::RawDb raw = f->raw();
+            raw.exec("INSERT INTO progress_photos (id, user_id, date, zrc_file_path) VALUES "
+                     "('p1', 'new', 1, 'a.zrc'), ('p2', 'new', 2, 'b.zrc'), ('p3', 'old', 3, 'c.zrc')");
+            raw.exec("INSERT INTO workout_sessions (id, user_id, name, start_time) VALUES ('s1', 'new', 'Push', 1)");
+            raw.exec("INSERT INTO exercises (id, name, muscle_group) VALUES ('e1', 'Squat', 'legs'), "
+                     "('e2', 'Dip', 'chest'), ('e3', 'Row', 'back')");
+        }
+        open();
+        QCOMPARE(card("Users"), QString("2"));
+        QCOMPARE(card("Photos"), QString("2"));
+        QCOMPARE(card("Workouts"), QString("1"));
+        QCOMPARE(card("Exercises"), QString("3"));
+        QCOMPARE(info("Engine Version")->value(), QString("0.1.0-stand-in"));
+        QCOMPARE(info("Engine Status")->value(), QString("Running"));
+        QCOMPARE(info("Engine Status")->valueColour(), QColor(Win98AdminTheme::success));
+        QCOMPARE(info("Storage Used")->value(), QString("1.5 KB"));
+        test::saveScreenshot(page.get(), "dashboard");
+
+        // Refresh recomputes.
+        f->raw().exec("INSERT INTO exercises (id, name, muscle_group) VALUES ('e4', 'Plank', 'core')");
+        QTest::mouseClick(page->findChild<Win98Button*>("refreshButton"), Qt::LeftButton);
+        f->settled(systemStatsProvider);
+        test::drainEvents();
+        QCOMPARE(card("Exercises"), QString("4"));
+    }
+
+    void failingStatisticsShowTheErrorBox()
+    {
+        f->open();
+        f->db().close();
+        open();
+        QCOMPARE(page->statsState(), QString("error"));
+        auto* box = page->findChild<QWidget*>("statsError");
+        QVERIFY(box->isVisible());
+        QStringList texts;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            texts << l->text();
+        QVERIFY2(texts.filter(QRegularExpression("^Error: .+")).size() == 1, qPrintable(texts.join('|')));
+        QVERIFY(!page->findChild<QWidget*>("systemInformation")->isVisible());
+        test::saveScreenshot(page.get(), "dashboard_error");
+        // The shortcuts stay usable.
+        QTest::mouseClick(quickAction("Manage Users"), Qt::LeftButton);
+        QCOMPARE(f->container->read(adminNavIndexProvider), 4);
+    }
+
+    void shortcutsSelectTheirPage_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("index");
+        QTest::newRow("users") << "Manage Users" << 4;
+        QTest::newRow("feature flags") << "Feature Flags" << 5;
+        QTest::newRow("database") << "Database Browser" << 10;
+        QTest::newRow("engine") << "Engine Status" << 11;
+        QTest::newRow("dev tools") << "Dev Tools" << 12;
+    }
+    void shortcutsSelectTheirPage()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, index);
+        open();
+        QCOMPARE(f->container->read(adminNavIndexProvider), 0);
+        auto* b = quickAction(label);
+        QVERIFY(b);
+        QVERIFY(!b->isDanger());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(f->container->read(adminNavIndexProvider), index);
+    }
+
+    void updateCheck_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("offered"); // empty: "No Updates"
+        const auto m = &ManifestServer::manifest;
+        QTest::newRow("patch offered") << "1.0.0" << m("1.0.1") << 200 << "1.0.1";
+        QTest::newRow("minor by value") << "1.2.0" << m("1.10.0") << 200 << "1.10.0";
+        QTest::newRow("same version") << "1.0.0" << m("1.0.0") << 200 << "";
+        QTest::newRow("older") << "1.0.0" << m("0.9.9") << 200 << "";
+        QTest::newRow("cannot compare 1.0") << "1.0.0" << m("1.0") << 200 << "";
+        QTest::newRow("fourth part") << "1.0.0" << m("1.0.0.1") << 200 << "";
+        QTest::newRow("404") << "1.0.0" << QByteArray("missing") << 404 << "";
+        QTest::newRow("no build") << "1.0.0" << QByteArray(m("2.0.0")).replace("\"build\":42,", "") << 200 << "";
+        QTest::newRow("mandatory as text")
+            << "1.0.0" << QByteArray(m("2.0.0")).replace("\"mandatory\":false", "\"mandatory\":\"yes\"") << 200 << "";
+        QTest::newRow("not json") << "1.0.0" << QByteArray("<html>") << 200 << "";
+    }
+    void updateCheck()
+    {
+        QFETCH(QString, current);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, offered);
+        server.setBody(body);
+        server.setStatus(status);
+        open();
+        QPointer<ConfirmDialog> d = checkForUpdates(current);
+        QVERIFY(d);
+        QVERIFY(!page->findChild<UpdateProgressDialog*>());
+        if (offered.isEmpty()) {
+            QCOMPARE(d->objectName(), QString("noUpdatesDialog"));
+            QCOMPARE(d->windowTitle(), QString("No Updates"));
+            QCOMPARE(d->messageLabel()->text(), QString("You are running the latest version!"));
+            QCOMPARE(d->confirmButton()->text(), QString("OK"));
+            QVERIFY(!d->cancelButton()->isVisible());
+            d->confirmButton()->click();
+        } else {
+            QCOMPARE(d->objectName(), QString("updateDialog"));
+            QCOMPARE(d->windowTitle(), QString("Update Available: v") + offered);
+            QCOMPARE(d->findChild<QLabel*>("releaseDate")->text(), QString("Released: 2026-12-01"));
+            QCOMPARE(changelogLines(d), (QStringList{"Faster start-up", "Fixed the users table"}));
+            QCOMPARE(d->cancelButton()->text(), QString("Later"));
+            QCOMPARE(d->confirmButton()->text(), QString("Download"));
+            d->cancelButton()->click(); // Later opens nothing
+        }
+        QVERIFY(test::waitUntil([&] { return !d; }));
+        QVERIFY(opened.isEmpty());
+    }
+
+    void emptyChangelogShowsTheHeadingAlone()
+    {
+        server.setBody(QByteArray(ManifestServer::manifest("3.0.0"))
+                           .replace(R"(["Faster start-up","Fixed the users table"])", "[]"));
+        open();
+        ConfirmDialog* d = checkForUpdates("1.0.0");
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QString("Update Available: v3.0.0"));
+        QVERIFY(changelogLines(d).isEmpty());
+        QStringList texts;
+        for (QLabel* l : d->findChild<QWidget*>("updateContent")->findChildren<QLabel*>())
+            texts << l->text();
+        QCOMPARE(texts, (QStringList{"Released: 2026-12-01", "What's new:"}));
+    }
+
+    void downloadOpensOnlyWebLinks_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://127.0.0.1/korvane-admin-2.0.0.zip" << true;
+        QTest::newRow("http") << "http://127.0.0.1/korvane-admin-2.0.0.zip" << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "korvaneadmin://login-callback" << false;
+        QTest::newRow("not a valid address") << "http://[::1" << false;
+    }
+    void downloadOpensOnlyWebLinks()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        QByteArray body = ManifestServer::manifest("2.0.0");
+        body.replace("https://127.0.0.1/korvane-admin-2.0.0.zip", address.toUtf8());
+        server.setBody(body);
+        open();
+        QPointer<ConfirmDialog> d = checkForUpdates("1.0.0");
+        QVERIFY(d);
+        QCOMPARE(d->objectName(), QString("updateDialog"));
+        d->confirmButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d; }));
+        QCOMPARE(opened, opens ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    }
+
+    void dialogScreenshots()
+    {
+        server.setBody(ManifestServer::manifest("1.1.0"));
+        server.setDelayMs(400);
+        open();
+        QCoreApplication::setApplicationVersion("1.0.0");
+        QTest::mouseClick(quickAction("Check for Updates"), Qt::LeftButton);
+        auto* progress = page->findChild<UpdateProgressDialog*>();
+        QVERIFY(progress && progress->isVisible() && progress->isModal());
+        // Escape and closing the window do not end it.
+        QTest::keyClick(progress, Qt::Key_Escape);
+        progress->close();
+        test::drainEvents();
+        QVERIFY(page->findChild<UpdateProgressDialog*>() && progress->isVisible());
+        test::saveScreenshot(progress, "dashboard_update_progress");
+        QVERIFY(test::waitUntil([&] { return dialog("updateDialog") != nullptr; }));
+        test::drainEvents();
+        test::saveScreenshot(dialog("updateDialog"), "dashboard_update_dialog");
+        dialog("updateDialog")->cancelButton()->click();
+        test::drainEvents();
+
+        server.setDelayMs(0);
+        ConfirmDialog* none = checkForUpdates("1.1.0");
+        QVERIFY(none);
+        test::saveScreenshot(none, "dashboard_no_updates_dialog");
+    }
+};
+
+QTEST_MAIN(TestAdminDashboardScreen)
+#include "admin_dashboard_screen_test.moc"

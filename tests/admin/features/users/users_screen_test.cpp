@@ -1,0 +1,348 @@
+// The users page against a real database file: the table's cells, the create, edit and delete
+// dialogs with what they store, and the failures that leave a dialog open.
+
+#include "tests/admin/ui/providers/local_data_fixture.h"
+#include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/themed_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_text_field.h"
+#include "admin/features/record_table/record_table.h"
+#include "admin/features/users/users_screen.h"
+#include "core/platform/debug_console.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace korvane;
+using korvane::test::LocalDataFixture;
+
+namespace {
+constexpr std::int64_t t0 = 1'767'225'600; // 2026-01-01 00:00:00 UTC
+
+QString localDate(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+class TestUsersScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalDataFixture> f;
+    std::unique_ptr<UsersScreen> page;
+
+    UsersScreen* open()
+    {
+        page = std::make_unique<UsersScreen>(*f->container);
+        page->resize(1080, 700);
+        page->show();
+        waitForTable();
+        return page.get();
+    }
+    // Waits until the users list settled and the page shows it.
+    void waitForTable()
+    {
+        f->settled(allUsersProvider);
+        test::drainEvents();
+    }
+    QString cell(int row, int column) const { return page->model()->index(row, column).data().toString(); }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < page->model()->rowCount(); ++r)
+            out << cell(r, c);
+        return out;
+    }
+    ConfirmDialog* dialog(const char* name) const { return page->findChild<ConfirmDialog*>(QString::fromLatin1(name)); }
+    static Win98TextField* field(ConfirmDialog* d, const char* name)
+    {
+        return d->findChild<Win98TextField*>(QString::fromLatin1(name));
+    }
+    static void type(ConfirmDialog* d, const char* name, const QString& text)
+    {
+        QLineEdit* edit = field(d, name)->lineEdit();
+        edit->clear();
+        if (!text.isEmpty())
+            QTest::keyClicks(edit, text);
+    }
+    // Clicks the confirming button and waits until the dialog closed or its write failed.
+    static bool confirm(ConfirmDialog* d)
+    {
+        QPointer<ConfirmDialog> p(d);
+        p->confirmButton()->click();
+        return test::waitUntil([&] { return !p || p->confirmButton()->isEnabled(); });
+    }
+    void clickAction(int row, const char* action)
+    {
+        const QRect r = page->table()->actionRect(row, QString::fromLatin1(action));
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, r.center());
+        test::drainEvents();
+    }
+
+private slots:
+    void initTestCase() { Win98AdminTheme::apply(*qApp); }
+    void init() { f = std::make_unique<LocalDataFixture>(); }
+    void cleanup()
+    {
+        page.reset();
+        f.reset();
+        Clock::setSource({});
+    }
+
+    void cellsShowTheProfiles_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("shownId");
+        QTest::newRow("eight characters whole") << "12345678"
+                                                << "12345678";
+        QTest::newRow("nine characters cut") << "123456789"
+                                             << "12345678...";
+        QTest::newRow("a millisecond id cut") << "1767225600123"
+                                              << "17672256...";
+    }
+    void cellsShowTheProfiles()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, shownId);
+        f->addUser(id, t0, QStringLiteral("Ann Lee"), QStringLiteral("ann@korvane.test"));
+        f->addUser("nulls", t0 - 86400 * 40);
+        f->raw().exec("UPDATE user_profiles SET onboarding_complete = 1, account_type = 'trainer' WHERE id = 'nulls'");
+        open();
+        QCOMPARE(page->shownState(), QString("table"));
+        QCOMPARE(page->model()->headings(),
+                 (QStringList{"ID", "Name", "Email", "Type", "Onboarding", "Created", "Actions"}));
+        QCOMPARE(page->model()->rowCount(), 2);
+        // Newest first.
+        QCOMPARE(column(0), (QStringList{shownId, "nulls"}));
+        QCOMPARE(column(1), (QStringList{"Ann Lee", "-"}));
+        QCOMPARE(column(2), (QStringList{"ann@korvane.test", "-"}));
+        QCOMPARE(column(3), (QStringList{"SOLO", "TRAINER"}));
+        QCOMPARE(column(4), (QStringList{"PENDING", "DONE"}));
+        QCOMPARE(column(5), (QStringList{localDate(t0), localDate(t0 - 86400 * 40)}));
+        const QModelIndex pending = page->model()->index(0, 4);
+        const QModelIndex done = page->model()->index(1, 4);
+        QCOMPARE(pending.data(ChipBackgroundRole).value<QColor>(), QColor(Win98AdminTheme::warning));
+        QCOMPARE(done.data(ChipBackgroundRole).value<QColor>(), QColor(Win98AdminTheme::success));
+        QCOMPARE(page->model()->index(0, 3).data(ChipBackgroundRole).value<QColor>(), QColor(Win98AdminTheme::navy));
+        QCOMPARE(page->model()->index(0, 0).data(Qt::FontRole).value<QFont>().family(), QString("Courier New"));
+        // The id is the one selectable cell.
+        QVERIFY(page->model()->flags(page->model()->index(0, 0)) & Qt::ItemIsEditable);
+        QVERIFY(!(page->model()->flags(page->model()->index(0, 1)) & Qt::ItemIsEditable));
+        // A click on it opens a read-only field holding the shown text, to select from.
+        const QRect idCell = page->table()->visualRect(page->model()->index(0, 0));
+        QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, idCell.center());
+        test::drainEvents();
+        auto* editor = page->table()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(editor->isReadOnly());
+        QCOMPARE(editor->text(), shownId);
+    }
+
+    void emptyListOffersTheFirstUser()
+    {
+        open();
+        QCOMPARE(page->shownState(), QString("empty"));
+        auto* first = page->findChild<Win98Button*>("createFirstUserButton");
+        QVERIFY(first && first->isVisible());
+        QTest::mouseClick(first, Qt::LeftButton);
+        QVERIFY(dialog("createUserDialog"));
+        test::saveScreenshot(page.get(), "users_empty");
+    }
+
+    void createStoresTheFieldsAsTypedAndNullWhenEmpty_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("storedEmail");
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "NULL"
+                                    << "NULL";
+        QTest::newRow("untrimmed") << "  Ann  "
+                                   << "not an address"
+                                   << "  Ann  "
+                                   << "not an address";
+    }
+    void createStoresTheFieldsAsTypedAndNullWhenEmpty()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, storedName);
+        QFETCH(QString, storedEmail);
+        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
+        open();
+        int statsChanges = 0;
+        auto sub = f->container->subscribe(systemStatsProvider, [&] { ++statsChanges; });
+        f->settled(systemStatsProvider);
+        statsChanges = 0;
+
+        QTest::mouseClick(page->findChild<Win98Button*>("addUserButton"), Qt::LeftButton);
+        QPointer<ConfirmDialog> d = dialog("createUserDialog");
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QString("Create User"));
+        QCOMPARE(d->confirmButton()->text(), QString("Create"));
+        QCOMPARE(field(d, "fullNameField")->text(), QString());
+        QCOMPARE(field(d, "emailField")->text(), QString());
+        type(d, "fullNameField", name);
+        type(d, "emailField", email);
+        QVERIFY(confirm(d));
+        QVERIFY(test::waitUntil([&] { return !d; }));
+
+        test::RawDb raw = f->raw();
+        QCOMPARE(raw.column("SELECT id FROM user_profiles"), QStringList{"1767225600123"});
+        QCOMPARE(raw.scalar("SELECT full_name FROM user_profiles"), storedName);
+        QCOMPARE(raw.scalar("SELECT email FROM user_profiles"), storedEmail);
+        QCOMPARE(raw.scalar("SELECT account_type || goal || onboarding_complete FROM user_profiles"),
+                 QString("solomaintain0"));
+
+        waitForTable();
+        QCOMPARE(page->shownState(), QString("table"));
+        QCOMPARE(cell(0, 0), QString("17672256..."));
+        if (name.isEmpty()) {
+            QCOMPARE(cell(0, 1), QString("-"));
+            QCOMPARE(cell(0, 2), QString("-"));
+            // Without a name the delete dialog names the id.
+            clickAction(0, "delete");
+            QCOMPARE(dialog("deleteUserDialog")->messageLabel()->text(),
+                     QString("Delete \"1767225600123\"? This cannot be undone."));
+        }
+        f->settled(systemStatsProvider);
+        QVERIFY(statsChanges > 0); // the statistics were invalidated
+        QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
+    }
+
+    void createWithATakenIdKeepsTheDialog()
+    {
+        f->addUser("1767225600123", t0, QStringLiteral("Existing"));
+        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
+        open();
+        QPointer<ConfirmDialog> d = page->_showCreateUserDialog();
+        type(d, "fullNameField", "Second");
+        DebugConsoleCapture console;
+        QVERIFY(confirm(d));
+        test::drainEvents();
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(console.withPrefix("Unhandled Exception: ").size(), 1);
+        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
+        d->cancelButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d; }));
+    }
+
+    void editStoresBothFieldsAndLeavesTheRest()
+    {
+        f->addUser("u1", t0, QStringLiteral("Ann Lee"), QStringLiteral("ann@korvane.test"));
+        f->raw().exec("UPDATE user_profiles SET updated_at = 1700000000, goal = 'lose' WHERE id = 'u1'");
+        open();
+        int statsChanges = 0;
+        auto sub = f->container->subscribe(systemStatsProvider, [&] { ++statsChanges; });
+        f->settled(systemStatsProvider);
+        test::drainEvents();
+        statsChanges = 0;
+
+        clickAction(0, "edit");
+        QPointer<ConfirmDialog> d = dialog("editUserDialog");
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QString("Edit User"));
+        QCOMPARE(d->confirmButton()->text(), QString("Save"));
+        QCOMPARE(field(d, "fullNameField")->text(), QString("Ann Lee"));
+        QCOMPARE(field(d, "emailField")->text(), QString("ann@korvane.test"));
+        test::saveScreenshot(d, "users_edit_dialog");
+        type(d, "fullNameField", "");
+        type(d, "emailField", "ann.lee@korvane.test");
+        QVERIFY(confirm(d));
+        QVERIFY(test::waitUntil([&] { return !d; }));
+
+        test::RawDb raw = f->raw();
+        QCOMPARE(raw.scalar("SELECT full_name FROM user_profiles"), QString("NULL"));
+        QCOMPARE(raw.scalar("SELECT email FROM user_profiles"), QString("ann.lee@korvane.test"));
+        QCOMPARE(raw.scalar("SELECT updated_at || goal FROM user_profiles"), QString("1700000000lose"));
+        waitForTable();
+        QCOMPARE(cell(0, 1), QString("-"));
+        QCOMPARE(cell(0, 2), QString("ann.lee@korvane.test"));
+        test::drainEvents();
+        QCOMPARE(statsChanges, 0); // an edit leaves the statistics alone
+    }
+
+    void deleteRemovesTheProfile()
+    {
+        f->addUser("keep", t0 - 100, QStringLiteral("Keep"));
+        f->addUser("gone", t0, QStringLiteral("Gone Soon"));
+        open();
+        clickAction(0, "delete");
+        QPointer<ConfirmDialog> d = dialog("deleteUserDialog");
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QString("Delete User"));
+        QCOMPARE(d->messageLabel()->text(), QString("Delete \"Gone Soon\"? This cannot be undone."));
+        QCOMPARE(d->confirmButton()->background(), QColor(Win98AdminTheme::danger));
+        test::saveScreenshot(d, "users_delete_dialog");
+        QVERIFY(confirm(d));
+        QVERIFY(test::waitUntil([&] { return !d; }));
+        QCOMPARE(f->raw().column("SELECT id FROM user_profiles"), QStringList{"keep"});
+        waitForTable();
+        QCOMPARE(column(0), QStringList{"keep"});
+        QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
+    }
+
+    void deleteRefusedByAReferenceKeepsDialogAndRow()
+    {
+        f->addUser("u1", t0, QStringLiteral("Has Weights"));
+        f->raw().exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w1', 'u1', 80, 1767225600)");
+        open();
+        clickAction(0, "delete");
+        QPointer<ConfirmDialog> d = dialog("deleteUserDialog");
+        DebugConsoleCapture console;
+        QVERIFY(confirm(d));
+        test::drainEvents();
+        QVERIFY(d && d->isVisible());
+        const QStringList lines = console.withPrefix("Unhandled Exception: ");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("FOREIGN KEY"), qPrintable(lines.first()));
+        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
+        QCOMPARE(column(0), QStringList{"u1"});
+        d->cancelButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d; }));
+        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
+    }
+
+    void failingListShowsTheErrorAndRefreshRetries()
+    {
+        f->addUser("u1", t0, QStringLiteral("First"));
+        open();
+        QCOMPARE(column(0), QStringList{"u1"});
+        f->raw().exec("INSERT INTO user_profiles (id, full_name) VALUES ('u2', 'Second')");
+        QTest::mouseClick(page->findChild<Win98Button*>("refreshButton"), Qt::LeftButton);
+        waitForTable();
+        QCOMPARE(page->model()->rowCount(), 2);
+
+        f->db().close();
+        QTest::mouseClick(page->findChild<Win98Button*>("refreshButton"), Qt::LeftButton);
+        waitForTable();
+        QCOMPARE(page->shownState(), QString("error"));
+        QVERIFY(page->errorLabel()->text().startsWith("Error: "));
+        QVERIFY(page->errorLabel()->text().size() > 7);
+    }
+
+    void screenshots()
+    {
+        const QStringList names{"Ann Lee", "Bartek Nowak", "Chris Test", "Dana Scully", "Emma Test"};
+        for (int i = 0; i < names.size(); ++i)
+            f->addUser(QString::number(1767225600000 + i), t0 + i * 3600, names[i],
+                       names[i].toLower().replace(' ', '.') + "@korvane.test");
+        f->raw().exec("UPDATE user_profiles SET onboarding_complete = 1 WHERE rowid % 2 = 0");
+        open();
+        test::saveScreenshot(page.get(), "users_page");
+        ConfirmDialog* d = page->_showCreateUserDialog();
+        type(d, "fullNameField", "New Person");
+        test::saveScreenshot(d, "users_create_dialog");
+    }
+};
+
+QTEST_MAIN(TestUsersScreen)
+#include "users_screen_test.moc"

@@ -1,0 +1,427 @@
+// The HTTP requests of BrainApiService against the Brain PC simulator.
+#include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "core/foundation/errors.h"
+#include "admin/services/brain_api_service.h"
+#include "tests/support/test_env.h"
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+
+using namespace korvane;
+using korvane::sim::BrainPcSimulator;
+using Route = BrainPcSimulator::Route;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.1");
+
+// Drives a task to its end and gives its value or rethrows its failure. (QCoro 0.8's waitFor
+// never returns when the task throws.)
+template <class T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+        try {
+            value = co_await t;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto runner = run(std::move(task));
+    if (!korvane::test::waitUntil([&] { return done; }, 60000))
+        qFatal("request did not finish");
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+// Runs the named operation; gives the text form of its failure, or an empty text on success.
+QString failureOf(BrainApiService& s, const QString& op)
+{
+    try {
+        if (op == QLatin1String("systemInfo"))
+            await(s.getSystemInfo());
+        else if (op == QLatin1String("containers"))
+            await(s.getDockerContainers());
+        else if (op == QLatin1String("logs"))
+            await(s.getDockerLogs(QStringLiteral("3f4e2a9b7c1d")));
+        else if (op == QLatin1String("stopContainer"))
+            await(s.controlDockerContainer(QStringLiteral("3f4e2a9b7c1d"), QStringLiteral("stop")));
+        else if (op == QLatin1String("startContainer"))
+            await(s.controlDockerContainer(QStringLiteral("c2f7e13b9d04"), QStringLiteral("start")));
+        else if (op == QLatin1String("services"))
+            await(s.getServicesStatus());
+        else if (op == QLatin1String("history"))
+            await(s.getMetricsHistory(DateTime::local(2026, 1, 5, 9), DateTime::local(2026, 1, 5, 10)));
+        else
+            qFatal("unknown operation");
+        return {};
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
+Route routeOf(const QString& op)
+{
+    if (op == QLatin1String("systemInfo"))
+        return Route::SystemInfo;
+    if (op == QLatin1String("containers"))
+        return Route::Containers;
+    if (op == QLatin1String("logs"))
+        return Route::ContainerLogs;
+    if (op == QLatin1String("stopContainer") || op == QLatin1String("startContainer"))
+        return Route::ContainerAction;
+    if (op == QLatin1String("services"))
+        return Route::Services;
+    return Route::History;
+}
+
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class TestBrainApiHttp : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void readsEveryAnswer();
+    void containerActionsFollowTheServer();
+    void serviceActionsFollowTheServer();
+    void historyQueryEncoding();
+    void pathSegmentsAreEncoded();
+    void nonOkStatusCarriesPrefixTwice_data();
+    void nonOkStatusCarriesPrefixTwice();
+    void badBodiesCarryPrefixOnce_data();
+    void badBodiesCarryPrefixOnce();
+    void timeOuts_data();
+    void timeOuts();
+    void timedOutRequestsDoNotBlockLaterOnes();
+    void refusedConnection();
+    void serviceActionNeverFails_data();
+    void serviceActionNeverFails();
+    void productTimeOuts();
+
+private:
+    std::unique_ptr<BrainPcSimulator> m_sim;
+    std::unique_ptr<BrainApiService> m_service; // the product's time-outs
+    std::unique_ptr<BrainApiService> m_hasty;   // the same time-outs, fifty times shorter
+};
+
+void TestBrainApiHttp::init()
+{
+    m_sim = std::make_unique<BrainPcSimulator>();
+    m_sim->setFrameInterval(0);
+    m_sim->setTransitionMs(0);
+    const quint16 port = m_sim->start();
+    QVERIFY(port);
+    m_service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port});
+    // Time-outs scaled to a fiftieth: 100 ms, 200 ms and 300 ms.
+    m_hasty = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port, 5000ms, 0.02});
+}
+
+void TestBrainApiHttp::cleanup()
+{
+    m_service.reset();
+    m_hasty.reset();
+    korvane::test::drainEvents();
+    m_sim.reset();
+}
+
+void TestBrainApiHttp::readsEveryAnswer()
+{
+    const Json info = await(m_service->getSystemInfo());
+    QCOMPARE(QString::fromStdString(info.at("hostname").get<std::string>()), QStringLiteral("brain-pc"));
+    QVERIFY(info.at("os").is_string() && info.at("uptime").is_string());
+
+    const Json containers = await(m_service->getDockerContainers());
+    QCOMPARE(containers.at("containers").size(), std::size_t(4));
+    const DockerContainer first = DockerContainer::fromJson(containers.at("containers").at(0));
+    QCOMPARE(first.name(), QStringLiteral("korvane-api"));
+
+    const Json logs = await(m_service->getDockerLogs(first.id()));
+    QVERIFY(logs.at("logs").is_array() && !logs.at("logs").empty());
+
+    const ServiceListResponse services = await(m_service->getServicesStatus());
+    QCOMPARE(services.services().size(), 6);
+    QCOMPARE(services.services().first().name(), QStringLiteral("korvane-api"));
+    QVERIFY(services.services().last().state() == ServiceState::error);
+    QVERIFY(services.services().last().errorMessage().has_value());
+
+    const MetricsHistory history =
+        await(m_service->getMetricsHistory(DateTime::local(2026, 1, 5, 9), DateTime::local(2026, 1, 5, 10)));
+    QCOMPARE(history.cpuUsage().size(), 61);
+    QCOMPARE(history.networkTx().size(), 61);
+    QVERIFY(history.cpuUsage().first().timestamp() == DateTime::local(2026, 1, 5, 9));
+
+    // Plain GETs: no body, no headers of our own; no request touches the metrics connection.
+    for (const auto& r : m_sim->requests()) {
+        if (r.method == "GET") {
+            QVERIFY(!r.hasHeader("Content-Type"));
+            QVERIFY(!r.hasHeader("Cookie"));
+            QVERIFY(r.body.isEmpty());
+        }
+    }
+    QVERIFY(m_service->connectionState() == BrainConnectionState::disconnected);
+}
+
+void TestBrainApiHttp::containerActionsFollowTheServer()
+{
+    const Json stopped =
+        await(m_service->controlDockerContainer(QStringLiteral("a81c44d0e5f2"), QStringLiteral("stop")));
+    QVERIFY(stopped.is_object());
+    QCOMPARE(m_sim->containerState(QStringLiteral("a81c44d0e5f2")), QStringLiteral("exited"));
+    const auto& post = m_sim->requests().last();
+    QCOMPARE(post.method, QByteArray("POST"));
+    QCOMPARE(post.rawPath, QByteArray("/docker/a81c44d0e5f2/stop"));
+    QVERIFY2(!post.hasHeader("Content-Type"), post.header("Content-Type").constData());
+    QVERIFY(post.body.isEmpty());
+
+    await(m_service->controlDockerContainer(QStringLiteral("a81c44d0e5f2"), QStringLiteral("start")));
+    QCOMPARE(m_sim->containerState(QStringLiteral("a81c44d0e5f2")), QStringLiteral("running"));
+    const Json logs = await(m_service->getDockerLogs(QStringLiteral("a81c44d0e5f2")));
+    QVERIFY(QString::fromStdString(logs.at("logs").back().get<std::string>()).contains(QLatin1String("Ready")));
+}
+
+void TestBrainApiHttp::serviceActionsFollowTheServer()
+{
+    const ServiceActionResult stopped = await(m_service->stopService(QStringLiteral("ollama")));
+    QVERIFY(stopped.success());
+    QCOMPARE(stopped.action(), QStringLiteral("stop"));
+    QVERIFY(stopped.newStatus() && stopped.newStatus()->state() == ServiceState::stopped);
+    QCOMPARE(m_sim->requests().last().rawPath, QByteArray("/services/ollama/stop"));
+    QCOMPARE(m_sim->requests().last().header("Content-Type"), QByteArray("application/json"));
+    QVERIFY(m_sim->requests().last().body.isEmpty());
+
+    const ServiceActionResult started = await(m_service->startService(QStringLiteral("redis-server")));
+    QVERIFY(started.success());
+    QVERIFY(started.newStatus()->state() == ServiceState::running);
+    QVERIFY(started.newStatus()->pid().has_value());
+
+    const ServiceActionResult restarted = await(m_service->restartService(QStringLiteral("comfyui")));
+    QVERIFY(restarted.success());
+    QCOMPARE(restarted.action(), QStringLiteral("restart"));
+
+    const ServiceListResponse list = await(m_service->getServicesStatus());
+    for (const auto& s : list.services())
+        if (s.name() == QLatin1String("ollama"))
+            QVERIFY(s.state() == ServiceState::stopped);
+        else
+            QVERIFY(s.state() == ServiceState::running);
+
+    // The server's own refusal is a result, not a failure.
+    const ServiceActionResult again = await(m_service->startService(QStringLiteral("redis-server")));
+    QVERIFY(!again.success());
+    QCOMPARE(again.message().value_or(QString()), QStringLiteral("Redis is already running"));
+}
+
+void TestBrainApiHttp::historyQueryEncoding()
+{
+    await(m_service->getMetricsHistory(DateTime::local(2026, 1, 5, 9), DateTime::local(2026, 1, 5, 10)));
+    QCOMPARE(m_sim->requests().last().rawPath, QByteArray("/metrics/hardware/history"));
+    QCOMPARE(m_sim->requests().last().rawQuery,
+             QByteArray("start=2026-01-05T09%3A00%3A00.000&end=2026-01-05T10%3A00%3A00.000"));
+    // UTC values carry their Z; microseconds show.
+    await(m_service->getMetricsHistory(DateTime::utc(2026, 1, 5, 9, 0, 0, 0, 5), DateTime::utc(2026, 1, 5, 9, 30)));
+    QCOMPARE(m_sim->requests().last().rawQuery,
+             QByteArray("start=2026-01-05T09%3A00%3A00.000005Z&end=2026-01-05T09%3A30%3A00.000Z"));
+}
+
+void TestBrainApiHttp::pathSegmentsAreEncoded()
+{
+    m_sim->addContainer(QStringLiteral("web/1"), QStringLiteral("web"), QStringLiteral("nginx:1.25"), true);
+    const Json logs = await(m_service->getDockerLogs(QStringLiteral("web/1")));
+    QVERIFY(!logs.at("logs").empty());
+    QCOMPARE(m_sim->requests().last().rawPath, QByteArray("/docker/web%2F1/logs"));
+
+    await(m_service->controlDockerContainer(QStringLiteral("web/1"), QStringLiteral("stop")));
+    QCOMPARE(m_sim->requests().last().rawPath, QByteArray("/docker/web%2F1/stop"));
+    QCOMPARE(m_sim->containerState(QStringLiteral("web/1")), QStringLiteral("exited"));
+
+    // A name that tries to climb out of its segment stays one segment.
+    const ServiceActionResult r = await(m_service->startService(QStringLiteral("../system/info?x=1")));
+    QCOMPARE(m_sim->requests().last().rawPath, QByteArray("/services/..%2Fsystem%2Finfo%3Fx%3D1/start"));
+    QVERIFY(m_sim->requests().last().rawQuery.isEmpty());
+    QCOMPARE(r.message().value_or(QString()), QStringLiteral("Error: Exception: Service action failed: 404"));
+}
+
+void TestBrainApiHttp::nonOkStatusCarriesPrefixTwice_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected");
+    auto twice = [](const QString& prefix, int status) {
+        return QStringLiteral("Exception: %1Exception: %1%2").arg(prefix).arg(status);
+    };
+    QTest::newRow("system info 500") << "systemInfo" << 500 << twice("Failed to fetch system info: ", 500);
+    QTest::newRow("containers 404") << "containers" << 404 << twice("Failed to fetch containers: ", 404);
+    QTest::newRow("logs 500") << "logs" << 500 << twice("Failed to fetch logs: ", 500);
+    QTest::newRow("container stop 404") << "stopContainer" << 404 << twice("Failed to stop container: ", 404);
+    QTest::newRow("container start 204") << "startContainer" << 204 << twice("Failed to start container: ", 204);
+    QTest::newRow("services 500") << "services" << 500
+                                  << "Exception: Failed to fetch services: Exception: Failed to fetch services: 500";
+    QTest::newRow("services 201") << "services" << 201 << twice("Failed to fetch services: ", 201);
+    QTest::newRow("history 503") << "history" << 503 << twice("Failed to fetch history: ", 503);
+}
+
+void TestBrainApiHttp::nonOkStatusCarriesPrefixTwice()
+{
+    QFETCH(QString, op);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    m_sim->setFault(routeOf(op), {status, QByteArrayLiteral(R"({"detail":"x"})"), 0});
+    QCOMPARE(failureOf(*m_service, op), expected);
+}
+
+void TestBrainApiHttp::badBodiesCarryPrefixOnce_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expectedStart");
+    QTest::newRow("containers: an array")
+        << "containers" << QByteArray("[]") << "Exception: Failed to fetch containers: TypeError: ";
+    QTest::newRow("system info: not JSON")
+        << "systemInfo" << QByteArray("<html>") << "Exception: Failed to fetch system info: FormatException: ";
+    QTest::newRow("logs: empty body") << "logs" << QByteArray("")
+                                      << "Exception: Failed to fetch logs: FormatException: ";
+    QTest::newRow("services: an unlisted state")
+        << "services"
+        << QByteArray(
+               R"({"services":[{"name":"a","displayName":"A","state":"paused","lastChecked":"2026-01-05T10:00:00"}],"timestamp":"2026-01-05T10:00:00"})")
+        << "Exception: Failed to fetch services: Invalid argument(s): `paused` is not one of the supported values: "
+           "running, stopped, starting, stopping, error, unknown";
+    QTest::newRow("services: bad date") << "services" << QByteArray(R"({"services":[],"timestamp":"soon"})")
+                                        << "Exception: Failed to fetch services: FormatException: ";
+    QTest::newRow("history: a missing series")
+        << "history" << QByteArray(R"({"cpuUsage":[]})") << "Exception: Failed to fetch history: TypeError: ";
+}
+
+void TestBrainApiHttp::badBodiesCarryPrefixOnce()
+{
+    QFETCH(QString, op);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expectedStart);
+    m_sim->setFault(routeOf(op), {200, body, 0});
+    const QString text = failureOf(*m_service, op);
+    QVERIFY2(text.startsWith(expectedStart), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Failed to")), 1);
+}
+
+void TestBrainApiHttp::timeOuts_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("system info, 5 s") << "systemInfo"
+                                      << "Exception: Failed to fetch system info: TimeoutException after "
+                                         "0:00:00.100000: Future not completed";
+    QTest::newRow("container action, 10 s") << "stopContainer"
+                                            << "Exception: Failed to stop container: TimeoutException after "
+                                               "0:00:00.200000: Future not completed";
+    QTest::newRow("history, 10 s") << "history"
+                                   << "Exception: Failed to fetch history: TimeoutException after 0:00:00.200000: "
+                                      "Future not completed";
+}
+
+void TestBrainApiHttp::timeOuts()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, expected);
+    m_sim->setFault(routeOf(op), {std::nullopt, std::nullopt, 2000});
+    QCOMPARE(failureOf(*m_hasty, op), expected);
+}
+
+// A hung server must not hold the client's connections: later requests still get through.
+void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
+{
+    // Read time-outs of 1 s; more hung requests at once than Qt opens connections to one host.
+    BrainApiService service(BrainApiService::Config{kHost, m_sim->port(), 5000ms, 0.2});
+    m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 10000});
+    std::vector<QCoro::Task<QString>> hung;
+    auto failure = [&service]() -> QCoro::Task<QString> {
+        try {
+            co_await service.getSystemInfo();
+            co_return QString();
+        } catch (const std::exception& e) {
+            co_return errorText(e);
+        }
+    };
+    for (int i = 0; i < 8; ++i)
+        hung.push_back(failure());
+    for (auto& task : hung)
+        QVERIFY(await(std::move(task)).contains(QLatin1String("TimeoutException after 0:00:01.000000")));
+    m_sim->clearFaults();
+    QCOMPARE(failureOf(service, QStringLiteral("containers")), QString());
+}
+
+void TestBrainApiHttp::refusedConnection()
+{
+    BrainApiService service(BrainApiService::Config{kHost, deadPort(), 5000ms, 0.02});
+    const QString text = failureOf(service, QStringLiteral("systemInfo"));
+    QCOMPARE(text, QStringLiteral("Exception: Failed to fetch system info: ClientException: Connection refused"));
+    const ServiceActionResult r = await(service.stopService(QStringLiteral("ollama")));
+    QVERIFY(!r.success());
+    QCOMPARE(r.message().value_or(QString()), QStringLiteral("Error: ClientException: Connection refused"));
+}
+
+void TestBrainApiHttp::serviceActionNeverFails_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("restart answered 503")
+        << "restart" << 503 << QByteArray("{}") << 0 << "Error: Exception: Service action failed: 503";
+    QTest::newRow("start answered 204") << "start" << 204 << QByteArray() << 0
+                                        << "Error: Exception: Service action failed: 204";
+    QTest::newRow("stop times out after 15 s") << "stop" << 200 << QByteArray("{}") << 2000
+                                               << "Error: TimeoutException after 0:00:00.300000: Future not completed";
+    QTest::newRow("body not JSON") << "start" << 200 << QByteArray("ok") << 0 << "Error: FormatException: ";
+    QTest::newRow("body not a result") << "start" << 200 << QByteArray(R"({"success":"yes"})") << 0
+                                       << "Error: TypeError: ServiceActionResult.success";
+}
+
+void TestBrainApiHttp::serviceActionNeverFails()
+{
+    QFETCH(QString, action);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, delayMs);
+    QFETCH(QString, message);
+    m_sim->setFault(Route::ServiceAction, {status, body, delayMs});
+    const QString name = QStringLiteral("korvane-worker");
+    BrainApiService& service = delayMs > 0 ? *m_hasty : *m_service;
+    const ServiceActionResult r = await(action == QLatin1String("start")  ? service.startService(name)
+                                        : action == QLatin1String("stop") ? service.stopService(name)
+                                                                          : service.restartService(name));
+    QVERIFY(!r.success());
+    QCOMPARE(r.serviceName(), name);
+    QCOMPARE(r.action(), action);
+    QVERIFY(!r.newStatus().has_value());
+    QVERIFY2(r.message().value_or(QString()).startsWith(message), qPrintable(r.message().value_or(QString())));
+}
+
+void TestBrainApiHttp::productTimeOuts()
+{
+    QVERIFY(BrainApiService::kReadTimeout == 5000ms);
+    QVERIFY(BrainApiService::kContainerActionTimeout == 10000ms);
+    QVERIFY(BrainApiService::kHistoryTimeout == 10000ms);
+    QVERIFY(BrainApiService::kServiceActionTimeout == 15000ms);
+    QCOMPARE(BrainApiService::Config::defaults().timeoutScale, 1.0);
+}
+
+QTEST_GUILESS_MAIN(TestBrainApiHttp)
+#include "brain_api_http_test.moc"
