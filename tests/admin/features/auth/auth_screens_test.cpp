@@ -240,7 +240,13 @@ private slots:
         QVERIFY(waitUntil([&] { return login->loginButton()->isActive(); }));
         click(login->loginButton());
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
-        QVERIFY(!root.gateViewAs<AuthLoadingScreen>()->cancelButton()->isVisible());
+        auto* waiting = root.gateViewAs<AuthLoadingScreen>();
+        QVERIFY(!waiting->cancelButton()->isVisible());
+        // Without "Cancel" the spinner sits in the middle of the window.
+        auto* spinner = waiting->findChild<ProgressSpinner*>();
+        QVERIFY(spinner);
+        QVERIFY(waitUntil(
+            [&] { return (spinner->geometry().center() - waiting->rect().center()).manhattanLength() <= 2; }));
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
         click(root.gateViewAs<AuthErrorScreen>()->retryButton());
         QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
@@ -250,6 +256,19 @@ private slots:
         auto* cancel = root.gateViewAs<AuthLoadingScreen>()->cancelButton();
         QVERIFY(waitUntil([&] { return cancel->isVisible(); }));
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        auto* view = root.gateViewAs<AuthLoadingScreen>();
+        const QRect spin = view->findChild<ProgressSpinner*>()->geometry();
+        QVERIFY(cancel->geometry().top() > spin.bottom());
+        QVERIFY(qAbs(cancel->geometry().center().x() - spin.center().x()) <= 1);
+        QVERIFY(qAbs(cancel->geometry().center().x() - view->width() / 2) <= 1);
+        const QImage shot = saveScreenshot(&root.app, QStringLiteral("auth_waiting_browser"));
+        // The button is drawn on the silver: dark pixels (its caption, its shadow) inside it.
+        const QRect inShot(cancel->mapTo(&root.app, QPoint(0, 0)), cancel->size());
+        int dark = 0;
+        for (int y = inShot.top(); y <= inShot.bottom(); ++y)
+            for (int x = inShot.left(); x <= inShot.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 64 ? 1 : 0;
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
         click(cancel);
         QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
         QCOMPARE(f.authState(), AuthState::unauthenticated());

@@ -20,16 +20,13 @@ namespace korvane {
 AuthLoadingScreen::AuthLoadingScreen(SupabaseClient* client, QWidget* parent) : QWidget(parent)
 {
     auto* l = new QVBoxLayout(this);
+    l->setSpacing(16); // a hidden button takes no room, so the spinner alone is centred
     l->addStretch(1);
     l->addWidget(new ProgressSpinner(this, 36, 4, QColor(Win98AdminTheme::navy)), 0, Qt::AlignCenter);
-    m_cancel = new ThemedButton(QStringLiteral("Cancel"), ThemedButton::Kind::Raised, this);
-    l->addSpacing(16);
+    // Outlined: a raised face is silver and would not show on the silver view.
+    m_cancel = new ThemedButton(QStringLiteral("Cancel"), ThemedButton::Kind::Outlined, this);
     l->addWidget(m_cancel, 0, Qt::AlignHCenter);
     l->addStretch(1);
-    // Hidden but laid out, so the spinner stays where it was when the button comes and goes.
-    QSizePolicy keep = m_cancel->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_cancel->setSizePolicy(keep);
     m_cancel->setVisible(client && client->isBrowserSignInPending());
     if (client)
         connect(client, &SupabaseClient::browserSignInPendingChanged, m_cancel, &QWidget::setVisible);
