@@ -9,6 +9,7 @@
 #include "core/platform/session_store.h"
 #include "core/platform/url_launcher.h"
 #include "core/state/provider_container.h"
+#include "tests/core/backend/test_clock.h"
 #include "tests/support/page_stand_ins.h"
 #include "tests/support/test_env.h"
 
@@ -60,8 +61,9 @@ public:
     void startClient()
     {
         container.reset();
+        // 3 s requests, refresh retries after 200 ms, and a look at the (test) clock every 20 ms.
         client = std::make_unique<SupabaseClient>(
-            SupabaseClientOptions{emulator.url().toString(), emulator.anonKey(), store, 3000, 1024 * 1024, 200});
+            SupabaseClientOptions{emulator.url().toString(), emulator.anonKey(), store, 3000, 1024 * 1024, 200, 20});
         initialize();
         container = std::make_unique<state::ProviderContainer>(
             std::vector<state::Override>{supabaseClientProvider.overrideWithValue(client.get()), standIns()});
