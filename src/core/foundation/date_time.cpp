@@ -228,7 +228,8 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
     if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     // A day the month has: the next month's first day minus one.
-    const std::int64_t nextMonth = month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, unsigned(month + 1), 1);
+    const std::int64_t nextMonth =
+        month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, unsigned(month + 1), 1);
     if (day > nextMonth - daysFromCivil(year, unsigned(month), 1))
         return std::nullopt;
     std::int64_t fraction = 0;

@@ -184,8 +184,8 @@ private slots:
         QFETCH(bool, reads);
         TempDatabase t;
         await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u")));
-        RawDb(t.dbPath()).exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w', 'u', 70.0, " +
-                               stored + ")");
+        RawDb(t.dbPath())
+            .exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w', 'u', 70.0, " + stored + ")");
         const auto failure = failureOf(t.db->getWeightEntries("u"));
         if (reads) {
             QVERIFY2(!failure, qPrintable(errorText(failure)));

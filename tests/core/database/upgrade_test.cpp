@@ -257,8 +257,8 @@ private slots:
         QCOMPARE(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'user_profiles_rebuilt'"), "0");
     }
 
-    // When the old user_profiles stays (its rebuild failed or was skipped), users added now still take the current defaults in the
-    // columns the old definition leaves NULL-able, and the list keeps working.
+    // When the old user_profiles stays (its rebuild failed or was skipped), users added now still take the current
+    // defaults in the columns the old definition leaves NULL-able, and the list keeps working.
     void oldDefinitionStillTakesNewUsers_data()
     {
         QTest::addColumn<QString>("prepare");
@@ -287,7 +287,8 @@ private slots:
         const QStringList kept = lines.withPrefix("[Korvane DB] Kept the old definition of user_profiles");
         QCOMPARE(kept.size(), 1);
         QVERIFY2(kept.first().contains(reason), qPrintable(kept.first()));
-        QVERIFY(RawDb(t.dbPath()).scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'")
+        QVERIFY(RawDb(t.dbPath())
+                    .scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'")
                     .contains("\"goal\" TEXT NULL, "));
 
         await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2", {.email = "new@b.c"})));
