@@ -23,6 +23,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -226,30 +227,36 @@ private slots:
 
     void progressDialogHoldsTheWindowUntilTheTimeOut()
     {
-        // A manifest host that answers after the check's own time-out: the check ends in "No
-        // Updates". Its own server, gone before it would answer the request given up on.
+        // A manifest host that answers after the check's time-out (shortened through the page's
+        // seam): the check ends in "Update Check Failed". Its own server, gone before it would
+        // answer the request given up on.
         ManifestServer slow;
         QVERIFY(slow.start());
         slow.trust();
         slow.setBody(ManifestServer::manifest("9.0.0"));
-        slow.setDelayMs(UpdateService::timeoutMs + 1500);
+        slow.setDelayMs(60000);
         qputenv("KORVANE_MANIFEST_URL", slow.url().toString().toUtf8());
         auto restore = qScopeGuard([this] { qputenv("KORVANE_MANIFEST_URL", server.url().toString().toUtf8()); });
         QCoreApplication::setApplicationVersion("1.0.0");
+        current<AdminDashboardScreen>()->setUpdateCheckTimeoutMs(1000);
         clickButton(main.get(), "quickAction:Check for Updates");
         auto* progress = main->findChild<dashboard_screen::UpdateProgressDialog*>();
         QVERIFY(progress && progress->isVisible());
 
+        // Modal: the navigation does not react, whether the progress or the result is shown.
         clickNav(4);
         clickNav(12);
         QCOMPARE(f->container->read(adminNavIndexProvider), 0);
         QVERIFY(current<AdminDashboardScreen>());
         test::saveScreenshot(main.get(), "main_window_update_check_running");
 
-        QVERIFY(test::waitUntil([&] { return dialog("noUpdatesDialog") != nullptr; }, UpdateService::timeoutMs + 5000));
+        QVERIFY(test::waitUntil([&] { return dialog("updateFailedDialog") != nullptr; }, 15000));
         QVERIFY(test::waitUntil([&] { return !main->findChild<dashboard_screen::UpdateProgressDialog*>(); }));
-        dialog("noUpdatesDialog")->confirmButton()->click();
-        QVERIFY(test::waitUntil([&] { return dialog("noUpdatesDialog") == nullptr; }));
+        QCOMPARE(dialog("updateFailedDialog")->windowTitle(), QString("Update Check Failed"));
+        QVERIFY(dialog("updateFailedDialog")->messageLabel()->text().contains("Timeout"));
+        QVERIFY(!dialog("noUpdatesDialog"));
+        dialog("updateFailedDialog")->confirmButton()->click();
+        QVERIFY(test::waitUntil([&] { return dialog("updateFailedDialog") == nullptr; }));
 
         clickNav(4);
         QCOMPARE(f->container->read(adminNavIndexProvider), 4);
