@@ -296,17 +296,19 @@ ConfirmDialog* AdminDashboardScreen::_showNoUpdatesDialog()
 ConfirmDialog* AdminDashboardScreen::_showUpdateDialog(const UpdateInfo& info)
 {
     const QString address = info.downloadUrl;
-    ConfirmDialog* dialog = ConfirmDialog::ask(
-        this,
+    // Opened once its content is in, so that it is sized to it (within the screen).
+    auto* dialog = new ConfirmDialog(
         {.title = QStringLiteral("Update Available: v") + info.version, .confirmLabel = QStringLiteral("Download")},
-        [address] {
-            const QUrl url(address, QUrl::StrictMode);
-            if (!url.isValid())
-                return;
-            // The launcher refuses every scheme but http and https (file:, javascript:, …).
-            if (UrlLauncher::canLaunch(url))
-                UrlLauncher::launch(url);
-        });
+        window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, dialog, [address] {
+        const QUrl url(address, QUrl::StrictMode);
+        if (!url.isValid())
+            return;
+        // The launcher refuses every scheme but http and https (file:, javascript:, …).
+        if (UrlLauncher::canLaunch(url))
+            UrlLauncher::launch(url);
+    });
     dialog->setObjectName(QStringLiteral("updateDialog"));
     dialog->cancelButton()->setText(QStringLiteral("Later"));
 
@@ -325,7 +327,7 @@ ConfirmDialog* AdminDashboardScreen::_showUpdateDialog(const UpdateInfo& info)
     if (!info.changelog.isEmpty())
         lines->addWidget(new ChangelogView(info.changelog, dialog->screenSpace().height() / 2));
     dialog->contentLayout()->addWidget(content);
-    dialog->fitToScreen();
+    dialog->open();
     return dialog;
 }
 

@@ -60,7 +60,13 @@ ChangelogView::ChangelogView(const QStringList& lines, int maxHeight, QWidget* p
     // On the dialog's silver, like the texts above it.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The dialog is at least as wide as the hint, so the entries wrap into no more lines than
+    // measured here.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    // Entries that fit need no scroll bar, whose width would make them wrap into more lines.
+    if (height() < m_maxHeight)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QStringList ChangelogView::lines() const
@@ -74,12 +80,11 @@ int ChangelogView::rowHeight(const QString& line, int width) const
     return std::max(bounds.height(), fontMetrics().height()) + gapBelow;
 }
 
-int ChangelogView::heightForWidth(int width) const
+int ChangelogView::contentHeight(int width) const
 {
     // Only as far as the cap: a long changelog is not measured to its end.
     int total = 0;
-    const QStringList& all = m_model->stringList();
-    for (const QString& line : all) {
+    for (const QString& line : m_model->stringList()) {
         total += rowHeight(line, width);
         if (total >= m_maxHeight)
             return m_maxHeight;
@@ -94,12 +99,7 @@ QSize ChangelogView::sizeHint() const
     for (int i = 0; i < all.size() && i < 200; ++i)
         natural = std::max(natural, fontMetrics().horizontalAdvance(all[i]) + indent);
     const int width = std::min(natural, preferredWidth);
-    return {width, heightForWidth(width)};
-}
-
-QSize ChangelogView::minimumSizeHint() const
-{
-    return {0, std::min(heightForWidth(preferredWidth), fontMetrics().height() + gapBelow)};
+    return {width, contentHeight(width)};
 }
 
 } // namespace korvane

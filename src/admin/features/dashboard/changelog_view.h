@@ -8,8 +8,9 @@ class QStringListModel;
 namespace korvane {
 
 // The release notes of the update dialog: one plain-text line per changelog entry, indented 8
-// pixels with 4 pixels below, wrapped to the width. As tall as its lines up to maxHeight, then it
-// scrolls; rows are laid out in batches, so a changelog of 200,000 lines opens at once.
+// pixels with 4 pixels below, wrapped to the width. As tall as its lines at its preferred width,
+// at most maxHeight, then it scrolls; rows are laid out in batches, so a changelog of 200,000
+// lines opens at once.
 class ChangelogView : public QListView {
     Q_OBJECT
 public:
@@ -24,10 +25,10 @@ public:
     // The height of one entry drawn at the given width.
     int rowHeight(const QString& line, int width) const;
 
+    // The height of all entries at the given width, or maxHeight when they need more.
+    int contentHeight(int width) const;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 private:
     QStringListModel* m_model;

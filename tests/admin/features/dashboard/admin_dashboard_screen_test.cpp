@@ -293,8 +293,11 @@ private slots:
         QCOMPARE(test::countPixels(shot, shot.rect(), [](QRgb px) { return test::isReddish(px); }), 0);
         // Each line one text line high: no picture took room.
         auto* view = d->findChild<ChangelogView*>();
-        QCOMPARE(view->height(), view->heightForWidth(view->width()));
-        QVERIFY(view->height() < 2 * 3 * view->fontMetrics().lineSpacing());
+        const int needed = view->rowHeight(imgLine, view->viewport()->width()) +
+                           view->rowHeight("<b>bold</b>", view->viewport()->width());
+        QVERIFY2(view->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(view->height()).arg(needed)));
+        QVERIFY(view->verticalScrollBar()->maximum() == 0);
+        QVERIFY(view->height() < 160);
         d->cancelButton()->click();
     }
 
@@ -316,9 +319,11 @@ private slots:
                  qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
         auto* view = d->findChild<ChangelogView*>();
         QVERIFY(view);
+        // Rows are laid out in batches from the event loop.
+        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }));
         QCOMPARE(view->lines().size(), 200000);
         QCOMPARE(view->height(), view->maxHeight());
-        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        QVERIFY(test::waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
         const QRect later(d->cancelButton()->mapTo(d.data(), QPoint(0, 0)), d->cancelButton()->size());
         QVERIFY(d->rect().contains(later));
         const QImage shot = test::saveScreenshot(d.data(), "dashboard_update_dialog_long");

@@ -190,6 +190,7 @@ private slots:
         QCOMPARE(QToolTip::text(), plainToolTip(value));
         QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;")));
         QToolTip::hideText();
+        QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
         // A short value has no tip.
         const QModelIndex shortCell = m->index(0, 0);
         const QPoint at2 = view->visualRect(shortCell).center();

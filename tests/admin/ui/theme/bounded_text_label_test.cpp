@@ -25,12 +25,13 @@ namespace {
 
 QString tipAt(QWidget* w)
 {
+    // A tip hides after a short fade; start from none shown.
+    QToolTip::hideText();
+    test::waitUntil([] { return !QToolTip::isVisible(); });
     const QPoint at = w->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
     QApplication::sendEvent(w, &help);
-    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
-    QToolTip::hideText();
-    return text;
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 } // namespace
