@@ -403,9 +403,13 @@ QWidget* BrainPcScreen::_buildHeader()
     row->setSpacing(8);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(brainLabel(QStringLiteral("Brain PC Control Center"), 16, 700, kBlack));
+    // Both lines wrap rather than push the buttons off a narrow (1024-pixel) screen.
+    QLabel* title = brainLabel(QStringLiteral("Brain PC Control Center"), 16, 700, kBlack);
+    title->setWordWrap(true);
+    names->addWidget(title);
     m_infoLine = brainLabel(QString(), 11, 400, kGrey);
     m_infoLine->setObjectName(QStringLiteral("systemInfoLine"));
+    m_infoLine->setWordWrap(true);
     names->addWidget(m_infoLine);
     row->addLayout(names, 1);
     m_power = new PowerControlButtons(container());

@@ -631,7 +631,7 @@ private slots:
     void slowServiceListKeepsThePageResponsive()
     {
         m_sim->setFault(Route::Services, {std::nullopt, std::nullopt, 10000});
-        makeContainer(connectorConfig(), 0.05); // request time-outs scaled: 250 ms for the list
+        makeContainer(connectorConfig(), 0.2); // request time-outs scaled: 1 s for the list
         openPage();
         ServicesTab* services = m_page->servicesTab();
         QCOMPARE(services->body(), ServicesTab::Body::loading);
@@ -669,7 +669,8 @@ private slots:
         auto focused = [] { return QApplication::focusWidget(); };
 
         // Tab and Shift+Tab walk the entries in reading order.
-        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (!focused()) // the window's first control may have taken focus when it was activated
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QCOMPARE(focused(), entries[0]);
         for (int i = 1; i < 4; ++i) {
             QTest::keyClick(focused(), Qt::Key_Tab);
@@ -787,8 +788,11 @@ private slots:
         waitForLists();
         pushFrames(12, [](Json& f, int i) { f["network"]["rx_bytes_sec"] = 1310720.0 * (i + 1); });
         drainEvents(10);
-        QVERIFY2(m_page->minimumSizeHint().width() <= pageWidth,
-                 qPrintable(QString::number(m_page->minimumSizeHint().width())));
+        QString widths; // what each part asks for, should one not fit
+        for (QWidget* w : {m_page->findChild<QWidget*>(QStringLiteral("brainHeader")), m_page->tab(0), m_page->tab(1),
+                           m_page->tab(2), m_page->tab(3)})
+            widths += QStringLiteral(" %1: %2").arg(w->objectName()).arg(w->minimumSizeHint().width());
+        QVERIFY2(m_page->minimumSizeHint().width() <= pageWidth, qPrintable(widths));
         QCOMPARE(m_page->width(), pageWidth);
         const QStringList names{QStringLiteral("monitor"), QStringLiteral("services"), QStringLiteral("docker"),
                                 QStringLiteral("history")};

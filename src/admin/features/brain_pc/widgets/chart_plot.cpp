@@ -198,6 +198,8 @@ QVector<double> PositionTicker::createTickVector(double tickStep, const QCPRange
 ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
 {
     setMouseTracking(true);
+    // The kit keeps the pointer's events to itself; a wheel turned over a chart scrolls the page.
+    setAttribute(Qt::WA_NoMousePropagation, false);
     setBackground(Qt::white);
     setAntialiasedElements(QCP::aePlottables);
     setNotAntialiasedElements(QCP::aeGrid | QCP::aeAxes | QCP::aeFills);
