@@ -2,6 +2,7 @@
 #include "admin/startup_probe.h"
 
 #include "core/backend/supabase_client.h"
+#include "core/database/app_database.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "core/engine/native_engine.h"
 #include "admin/features/auth/providers/auth_provider.h"
