@@ -30,9 +30,5 @@ QString applicationVersion()
     const QString set = QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
     return set.isEmpty() ? QStringLiteral(KORVANE_APP_VERSION) : set;
 }
-QString buildTime()
-{
-    return QStringLiteral(KORVANE_BUILD_TIME);
-}
 
 } // namespace korvane

@@ -14,9 +14,7 @@ struct Settings {
     static Settings fromEnvironment();
 };
 
-// The console's own version ("1.0.0"; QCoreApplication::applicationVersion() when set) and the
-// time it was built ("2026-01-05 10:00:00").
+// The console's own version ("1.0.0"; QCoreApplication::applicationVersion() when set).
 QString applicationVersion();
-QString buildTime();
 
 } // namespace korvane
