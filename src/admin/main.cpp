@@ -11,11 +11,13 @@
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
 #include "core/platform/single_instance.h"
+#include "core/platform/url_launcher.h"
 #include "core/providers/app_providers.h"
 #include "core/state/provider_container.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDesktopServices>
 
 namespace {
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     // 1. Bind the toolkit to the platform. Nothing touches the platform before this.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane Admin"));
+    // Links open in the system browser (the core library has no desktop services).
+    UrlLauncher::setSystemOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
     // One console per user: a launch that carries the sign-in deep link hands it to the running
     // console and ends.
