@@ -1,3 +1,11 @@
+# Seconds the longest tests take in the sanitizer build. ctest starts tests with a higher COST
+# first, so a parallel run does not end waiting on one of them; once it has run, ctest's own
+# figures (Testing/Temporary/CTestCostData.txt) take over.
+set(KORVANE_TEST_COSTS
+  brain_pc_tabs_test=17 brain_stream_soak_test=16 data_pages_in_main_window_test=13 update_service_test=12
+  brain_pc_page_test=12 supabase_client_test=8 auth_screens_test=4 admin_dashboard_screen_test=3.5
+  brain_api_http_test=3 brain_metrics_stream_test=2.3)
+
 # One Qt Test executable registered with CTest.
 #   korvane_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [TIMEOUT s])
 function(korvane_add_test)
@@ -10,4 +18,9 @@ function(korvane_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output;${T_ENV}")
+  foreach(entry IN LISTS KORVANE_TEST_COSTS)
+    if(entry MATCHES "^${T_NAME}=(.+)$")
+      set_tests_properties(${T_NAME} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endfunction()

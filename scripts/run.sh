@@ -7,7 +7,8 @@ BUILD=${KORVANE_RUN_BUILD_DIR:-build-run}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_SANITIZE=OFF \
   -DKORVANE_BUILD_TESTS=ON -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" -j "$(nproc)"
+# Only what this script runs: the console, the stand-ins it starts and the engine library (no tests).
+cmake --build "$BUILD" -j "$(nproc)" --target korvane-admin auth-emulator brain-pc-simulator korvane_engine_stand_in
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
   echo "No display found: run it under a virtual one with: xvfb-run -a bash scripts/run.sh" >&2

@@ -8,6 +8,10 @@ JOBS=$(nproc)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" -j "$JOBS"
+# The core library alone (Qt Core and Network, no Gui or Widgets), plain Release with its tests only.
+cmake -S . -B "$BUILD-core" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_CORE_ONLY=ON >"$BUILD-core.configure.log" 2>&1 \
+  || { cat "$BUILD-core.configure.log"; exit 1; }
+cmake --build "$BUILD-core" -j "$JOBS"
 # A short fuzzing run of the Brain PC frame handler (clang, libFuzzer) with leak detection, before the suite.
 bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-30}"
 # Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
@@ -19,4 +23,5 @@ export QT_QPA_PLATFORM=offscreen
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
 dbus-run-session -- bash -c '
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  ctest --test-dir "'"$BUILD"'-core" --output-on-failure -j "'"$JOBS"'" -E "^auth_emulator_conformance\$" || exit 1
   ctest --test-dir "'"$BUILD"'" --output-on-failure -j "'"$JOBS"'"'

@@ -2,7 +2,7 @@
 // the same rows of the same file into a plain struct with the same field types. Both run the
 // same statement; the ratio typed / raw is printed at the end for each size.
 
-#include "core/database/app_database.h"
+#include "core/database/database.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

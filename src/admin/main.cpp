@@ -2,6 +2,7 @@
 #include "admin/startup_probe.h"
 
 #include "core/backend/supabase_client.h"
+#include "core/database/app_database.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "core/engine/native_engine.h"
 #include "admin/features/auth/providers/auth_provider.h"
@@ -11,11 +12,13 @@
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
 #include "core/platform/single_instance.h"
+#include "core/platform/url_launcher.h"
 #include "core/providers/app_providers.h"
 #include "core/state/provider_container.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDesktopServices>
 
 namespace {
 
@@ -51,6 +54,8 @@ int main(int argc, char** argv)
     // 1. Bind the toolkit to the platform. Nothing touches the platform before this.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane Admin"));
+    // Links open in the system browser (the core library has no desktop services).
+    UrlLauncher::setSystemOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
     // One console per user: a later launch hands its sign-in deep link (or, without one, a request
     // to show the window) to the running console and ends.

@@ -1,5 +1,11 @@
 #include "core/database/app_database.h"
 
+#include "core/database/body_tables.h"
+#include "core/database/exercise_tables.h"
+#include "core/database/gamification_tables.h"
+#include "core/database/nutrition_tables.h"
+#include "core/database/training_plan_tables.h"
+#include "core/database/user_tables.h"
 #include "core/platform/debug_console.h"
 
 #include <QCoroTimer>
@@ -145,6 +151,130 @@ void addDefaultsTheFileLacks(SqliteConnection& c, const TableBase& table, Column
 }
 
 } // namespace
+
+template <class Row> Table<Row>& AppDatabase::ensureSlot(std::unique_ptr<Table<Row>>& slot)
+{
+    if (!slot)
+        slot = std::make_unique<Table<Row>>();
+    return *slot;
+}
+template <class Row> Table<Row>& AppDatabase::table()
+{
+    return ensureSlot(std::get<std::unique_ptr<Table<Row>>>(m_tables));
+}
+
+UserProfilesTable& AppDatabase::userProfiles()
+{
+    return table<UserProfile>();
+}
+TrainerClientsTable& AppDatabase::trainerClients()
+{
+    return table<TrainerClient>();
+}
+ProgressPhotosTable& AppDatabase::progressPhotos()
+{
+    return table<ProgressPhoto>();
+}
+WeightEntriesTable& AppDatabase::weightEntries()
+{
+    return table<WeightEntry>();
+}
+BodyMeasurementsTable& AppDatabase::bodyMeasurements()
+{
+    return table<BodyMeasurement>();
+}
+GoalsTable& AppDatabase::goals()
+{
+    return table<Goal>();
+}
+AppSettingsTable& AppDatabase::appSettings()
+{
+    return table<AppSetting>();
+}
+ExercisesTable& AppDatabase::exercises()
+{
+    return table<Exercise>();
+}
+WorkoutTemplatesTable& AppDatabase::workoutTemplates()
+{
+    return table<WorkoutTemplate>();
+}
+WorkoutTemplateExercisesTable& AppDatabase::workoutTemplateExercises()
+{
+    return table<WorkoutTemplateExercise>();
+}
+WorkoutSessionsTable& AppDatabase::workoutSessions()
+{
+    return table<WorkoutSession>();
+}
+WorkoutSessionSetsTable& AppDatabase::workoutSessionSets()
+{
+    return table<WorkoutSessionSet>();
+}
+PersonalRecordsTable& AppDatabase::personalRecords()
+{
+    return table<PersonalRecord>();
+}
+FoodsTable& AppDatabase::foods()
+{
+    return table<Food>();
+}
+MealsTable& AppDatabase::meals()
+{
+    return table<Meal>();
+}
+MealEntriesTable& AppDatabase::mealEntries()
+{
+    return table<MealEntry>();
+}
+DailyNutritionSummaryTable& AppDatabase::dailyNutritionSummary()
+{
+    return table<DailyNutritionSummaryData>();
+}
+WaterEntriesTable& AppDatabase::waterEntries()
+{
+    return table<WaterEntry>();
+}
+ShoppingListItemsTable& AppDatabase::shoppingListItems()
+{
+    return table<ShoppingListItem>();
+}
+UserGamificationTable& AppDatabase::userGamification()
+{
+    return table<UserGamificationData>();
+}
+XpTransactionsTable& AppDatabase::xpTransactions()
+{
+    return table<XpTransaction>();
+}
+UserAchievementsTable& AppDatabase::userAchievements()
+{
+    return table<UserAchievement>();
+}
+TrainingPlansTable& AppDatabase::trainingPlans()
+{
+    return table<TrainingPlan>();
+}
+TrainingPlanDaysTable& AppDatabase::trainingPlanDays()
+{
+    return table<TrainingPlanDay>();
+}
+TrainingPlanExercisesTable& AppDatabase::trainingPlanExercises()
+{
+    return table<TrainingPlanExercise>();
+}
+TimeCapsulesTable& AppDatabase::timeCapsules()
+{
+    return table<TimeCapsule>();
+}
+RecoveryLogsTable& AppDatabase::recoveryLogs()
+{
+    return table<RecoveryLog>();
+}
+UserSurveysTable& AppDatabase::userSurveys()
+{
+    return table<UserSurvey>();
+}
 
 AppDatabase::AppDatabase(std::shared_ptr<LazyConnection> connection) : m_connection(std::move(connection)) {}
 

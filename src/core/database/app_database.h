@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/database/body_tables.h"
-#include "core/database/exercise_tables.h"
-#include "core/database/gamification_tables.h"
+#include "core/database/body_rows.h"
+#include "core/database/exercise_rows.h"
+#include "core/database/gamification_rows.h"
 #include "core/database/lazy_connection.h"
 #include "core/database/migration.h"
-#include "core/database/nutrition_tables.h"
+#include "core/database/nutrition_rows.h"
 #include "core/database/statements.h"
-#include "core/database/training_plan_tables.h"
-#include "core/database/user_tables.h"
+#include "core/database/training_plan_rows.h"
+#include "core/database/user_rows.h"
 
 #include <QCoroTask>
 #include <array>
@@ -41,35 +41,36 @@ public:
     std::vector<const SchemaEntity*> allSchemaEntities() override;
     const std::shared_ptr<LazyConnection>& connection() const { return m_connection; }
 
-    // ---- table descriptors, each made on first use and kept
-    UserProfilesTable& userProfiles() { return table<UserProfile>(); }
-    TrainerClientsTable& trainerClients() { return table<TrainerClient>(); }
-    ProgressPhotosTable& progressPhotos() { return table<ProgressPhoto>(); }
-    WeightEntriesTable& weightEntries() { return table<WeightEntry>(); }
-    BodyMeasurementsTable& bodyMeasurements() { return table<BodyMeasurement>(); }
-    GoalsTable& goals() { return table<Goal>(); }
-    AppSettingsTable& appSettings() { return table<AppSetting>(); }
-    ExercisesTable& exercises() { return table<Exercise>(); }
-    WorkoutTemplatesTable& workoutTemplates() { return table<WorkoutTemplate>(); }
-    WorkoutTemplateExercisesTable& workoutTemplateExercises() { return table<WorkoutTemplateExercise>(); }
-    WorkoutSessionsTable& workoutSessions() { return table<WorkoutSession>(); }
-    WorkoutSessionSetsTable& workoutSessionSets() { return table<WorkoutSessionSet>(); }
-    PersonalRecordsTable& personalRecords() { return table<PersonalRecord>(); }
-    FoodsTable& foods() { return table<Food>(); }
-    MealsTable& meals() { return table<Meal>(); }
-    MealEntriesTable& mealEntries() { return table<MealEntry>(); }
-    DailyNutritionSummaryTable& dailyNutritionSummary() { return table<DailyNutritionSummaryData>(); }
-    WaterEntriesTable& waterEntries() { return table<WaterEntry>(); }
-    ShoppingListItemsTable& shoppingListItems() { return table<ShoppingListItem>(); }
-    UserGamificationTable& userGamification() { return table<UserGamificationData>(); }
-    XpTransactionsTable& xpTransactions() { return table<XpTransaction>(); }
-    UserAchievementsTable& userAchievements() { return table<UserAchievement>(); }
-    TrainingPlansTable& trainingPlans() { return table<TrainingPlan>(); }
-    TrainingPlanDaysTable& trainingPlanDays() { return table<TrainingPlanDay>(); }
-    TrainingPlanExercisesTable& trainingPlanExercises() { return table<TrainingPlanExercise>(); }
-    TimeCapsulesTable& timeCapsules() { return table<TimeCapsule>(); }
-    RecoveryLogsTable& recoveryLogs() { return table<RecoveryLog>(); }
-    UserSurveysTable& userSurveys() { return table<UserSurvey>(); }
+    // ---- table descriptors, each made on first use and kept (callers that read rows with them
+    // include the *_tables.h of their area)
+    UserProfilesTable& userProfiles();
+    TrainerClientsTable& trainerClients();
+    ProgressPhotosTable& progressPhotos();
+    WeightEntriesTable& weightEntries();
+    BodyMeasurementsTable& bodyMeasurements();
+    GoalsTable& goals();
+    AppSettingsTable& appSettings();
+    ExercisesTable& exercises();
+    WorkoutTemplatesTable& workoutTemplates();
+    WorkoutTemplateExercisesTable& workoutTemplateExercises();
+    WorkoutSessionsTable& workoutSessions();
+    WorkoutSessionSetsTable& workoutSessionSets();
+    PersonalRecordsTable& personalRecords();
+    FoodsTable& foods();
+    MealsTable& meals();
+    MealEntriesTable& mealEntries();
+    DailyNutritionSummaryTable& dailyNutritionSummary();
+    WaterEntriesTable& waterEntries();
+    ShoppingListItemsTable& shoppingListItems();
+    UserGamificationTable& userGamification();
+    XpTransactionsTable& xpTransactions();
+    UserAchievementsTable& userAchievements();
+    TrainingPlansTable& trainingPlans();
+    TrainingPlanDaysTable& trainingPlanDays();
+    TrainingPlanExercisesTable& trainingPlanExercises();
+    TimeCapsulesTable& timeCapsules();
+    RecoveryLogsTable& recoveryLogs();
+    UserSurveysTable& userSurveys();
 
     // ---- index definitions, each made on first use and kept
     const Index& trainerClientsTrainerIdx() { return index(0); }
@@ -119,13 +120,9 @@ public:
     void close();
 
 private:
-    template <class Row> static Table<Row>& ensureSlot(std::unique_ptr<Table<Row>>& slot)
-    {
-        if (!slot)
-            slot = std::make_unique<Table<Row>>();
-        return *slot;
-    }
-    template <class Row> Table<Row>& table() { return ensureSlot(std::get<std::unique_ptr<Table<Row>>>(m_tables)); }
+    // Defined in the .cpp file, where the column declarations are.
+    template <class Row> static Table<Row>& ensureSlot(std::unique_ptr<Table<Row>>& slot);
+    template <class Row> Table<Row>& table();
     const Index& index(int i);
     QCoro::Task<std::int64_t> insertColumns(const TableBase& table, QString companion, ColumnMap columns);
     QCoro::Task<int> updateColumns(const TableBase& table, QString id, QString companion, ColumnMap columns);

@@ -1,8 +1,10 @@
 #pragma once
 
-// progress_photos, weight_entries, body_measurements, goals, time_capsules, recovery_logs.
+// Column declarations (the reflection that reads, writes and compares rows) of progress_photos, weight_entries,
+// body_measurements, goals, time_capsules, recovery_logs.
 
 #include "core/database/row_ops.h"
+#include "core/database/body_rows.h"
 
 namespace korvane {
 
@@ -10,20 +12,6 @@ using std::int64_t;
 using std::optional;
 
 // ------------------------------------------------------------------ progress_photos
-struct ProgressPhoto {
-    QString id;
-    QString userId;
-    DateTime date;
-    QString zrcFilePath; // the photo's encrypted record file
-    optional<QString> angle;
-    optional<double> postureScore;
-    optional<double> shapeIndex;
-    optional<double> waistToShoulder;
-    optional<double> bodyfatVisual;
-    optional<double> confidence;
-    optional<QString> notes;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<ProgressPhoto> {
     using R = ProgressPhoto;
@@ -44,17 +32,8 @@ template <> struct TableSchema<ProgressPhoto> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using ProgressPhotosTable = Table<ProgressPhoto>;
 
 // ------------------------------------------------------------------ weight_entries
-struct WeightEntry {
-    QString id;
-    QString userId;
-    double weightKg;
-    DateTime date;
-    optional<QString> notes;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<WeightEntry> {
     using R = WeightEntry;
@@ -69,28 +48,6 @@ template <> struct TableSchema<WeightEntry> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using WeightEntriesTable = Table<WeightEntry>;
-
-struct WeightEntriesCompanion {
-    ColumnValue<QString> id;
-    ColumnValue<QString> userId;
-    ColumnValue<double> weightKg;
-    ColumnValue<DateTime> date;
-    ColumnValue<optional<QString>> notes;
-    ColumnValue<DateTime> createdAt;
-
-    // The four NOT NULL columns without default are required; notes and createdAt stay absent
-    // unless given: WeightEntriesCompanion::insert(id, userId, kg, date, {.notes = n})
-    static WeightEntriesCompanion insert(QString id, QString userId, double weightKg, DateTime date,
-                                         WeightEntriesCompanion optionalFields = {})
-    {
-        optionalFields.id = std::move(id);
-        optionalFields.userId = std::move(userId);
-        optionalFields.weightKg = weightKg;
-        optionalFields.date = date;
-        return optionalFields;
-    }
-};
 
 template <> struct CompanionSchema<WeightEntriesCompanion> {
     using C = WeightEntriesCompanion;
@@ -100,22 +57,6 @@ template <> struct CompanionSchema<WeightEntriesCompanion> {
 };
 
 // ------------------------------------------------------------------ body_measurements
-struct BodyMeasurement {
-    QString id;
-    QString userId;
-    DateTime date;
-    optional<double> chestCm;
-    optional<double> waistCm;
-    optional<double> hipsCm;
-    optional<double> bicepsCm;
-    optional<double> thighCm;
-    optional<double> calfCm;
-    optional<double> shouldersCm;
-    optional<double> forearmCm;
-    optional<double> neckCm;
-    optional<QString> notes;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<BodyMeasurement> {
     using R = BodyMeasurement;
@@ -138,24 +79,8 @@ template <> struct TableSchema<BodyMeasurement> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using BodyMeasurementsTable = Table<BodyMeasurement>;
 
 // ------------------------------------------------------------------ goals
-struct Goal {
-    QString id;
-    QString userId;
-    QString goalType;
-    QString title;
-    optional<QString> description;
-    optional<double> targetValue;
-    optional<double> currentValue;
-    optional<QString> unit;
-    DateTime startDate;
-    optional<DateTime> targetDate;
-    optional<DateTime> completedDate;
-    QString status;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<Goal> {
     using R = Goal;
@@ -177,24 +102,8 @@ template <> struct TableSchema<Goal> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using GoalsTable = Table<Goal>;
 
 // ------------------------------------------------------------------ time_capsules
-struct TimeCapsule {
-    QString id;
-    QString userId;
-    QString message;
-    optional<QString> photoPath;
-    optional<QString> goalType;
-    optional<double> goalTarget;
-    optional<QString> goalExerciseId; // an exercises id; not a reference
-    optional<QString> goalMeasurement;
-    DateTime unlockDate;
-    bool isUnlocked;
-    optional<DateTime> unlockedAt;
-    optional<bool> goalAchieved;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<TimeCapsule> {
     using R = TimeCapsule;
@@ -216,28 +125,8 @@ template <> struct TableSchema<TimeCapsule> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using TimeCapsulesTable = Table<TimeCapsule>;
 
 // ------------------------------------------------------------------ recovery_logs
-struct RecoveryLog {
-    QString id;
-    QString userId;
-    DateTime date;
-    optional<int64_t> sleepQuality;
-    optional<double> sleepHours;
-    optional<int64_t> muscleSoreness;
-    optional<int64_t> energyLevel;
-    optional<int64_t> stressLevel;
-    optional<int64_t> mood;
-    optional<int64_t> motivation;
-    optional<int64_t> appetiteLevel;
-    optional<int64_t> hydrationLevel;
-    optional<double> restingHeartRate;
-    optional<double> hrvScore;
-    optional<double> recoveryScore;
-    optional<QString> notes;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<RecoveryLog> {
     using R = RecoveryLog;
@@ -263,6 +152,5 @@ template <> struct TableSchema<RecoveryLog> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using RecoveryLogsTable = Table<RecoveryLog>;
 
 } // namespace korvane

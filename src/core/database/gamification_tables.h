@@ -1,8 +1,10 @@
 #pragma once
 
-// app_settings, user_gamification, xp_transactions, user_achievements.
+// Column declarations (the reflection that reads, writes and compares rows) of app_settings, user_gamification,
+// xp_transactions, user_achievements.
 
 #include "core/database/row_ops.h"
+#include "core/database/gamification_rows.h"
 
 namespace korvane {
 
@@ -10,11 +12,6 @@ using std::int64_t;
 using std::optional;
 
 // ------------------------------------------------------------------ app_settings
-struct AppSetting {
-    QString key;
-    QString value;
-    DateTime updatedAt;
-};
 
 template <> struct TableSchema<AppSetting> {
     using R = AppSetting;
@@ -27,20 +24,8 @@ template <> struct TableSchema<AppSetting> {
         col(&R::updatedAt, "updated_at").defaultNow(),
     };
 };
-using AppSettingsTable = Table<AppSetting>;
 
 // ------------------------------------------------------------------ user_gamification
-struct UserGamificationData {
-    QString id;
-    QString userId;
-    int64_t totalXp;
-    int64_t currentLevel;
-    int64_t currentStreak;
-    int64_t longestStreak;
-    optional<DateTime> lastActivityDate;
-    DateTime createdAt;
-    DateTime updatedAt;
-};
 
 template <> struct TableSchema<UserGamificationData> {
     using R = UserGamificationData;
@@ -58,17 +43,8 @@ template <> struct TableSchema<UserGamificationData> {
         col(&R::updatedAt, "updated_at").defaultNow(),
     };
 };
-using UserGamificationTable = Table<UserGamificationData>;
 
 // ------------------------------------------------------------------ xp_transactions
-struct XpTransaction {
-    QString id;
-    QString userId;
-    int64_t amount;
-    QString reason;
-    optional<QString> referenceId; // any related item; not a reference
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<XpTransaction> {
     using R = XpTransaction;
@@ -83,15 +59,8 @@ template <> struct TableSchema<XpTransaction> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using XpTransactionsTable = Table<XpTransaction>;
 
 // ------------------------------------------------------------------ user_achievements
-struct UserAchievement {
-    QString id;
-    QString userId;
-    QString achievementId; // not a reference: achievements are not stored here
-    DateTime unlockedAt;
-};
 
 template <> struct TableSchema<UserAchievement> {
     using R = UserAchievement;
@@ -104,6 +73,5 @@ template <> struct TableSchema<UserAchievement> {
         col(&R::unlockedAt, "unlocked_at").defaultNow(),
     };
 };
-using UserAchievementsTable = Table<UserAchievement>;
 
 } // namespace korvane

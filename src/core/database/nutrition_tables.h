@@ -1,8 +1,10 @@
 #pragma once
 
-// foods, meals, meal_entries, daily_nutrition_summary, water_entries, shopping_list_items.
+// Column declarations (the reflection that reads, writes and compares rows) of foods, meals, meal_entries,
+// daily_nutrition_summary, water_entries, shopping_list_items.
 
 #include "core/database/row_ops.h"
+#include "core/database/nutrition_rows.h"
 
 namespace korvane {
 
@@ -10,24 +12,6 @@ using std::int64_t;
 using std::optional;
 
 // ------------------------------------------------------------------ foods
-struct Food {
-    QString id;
-    QString name;
-    optional<QString> brand;
-    optional<QString> barcode;
-    double caloriesPer100g;
-    double proteinPer100g;
-    double carbsPer100g;
-    double fatPer100g;
-    optional<double> fiberPer100g;
-    optional<double> sugarPer100g;
-    optional<double> sodiumPer100g;
-    QString servingUnit;
-    double defaultServingSize;
-    bool isCustom;
-    optional<QString> userId; // owner of a custom food; not a reference
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<Food> {
     using R = Food;
@@ -52,21 +36,8 @@ template <> struct TableSchema<Food> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using FoodsTable = Table<Food>;
 
 // ------------------------------------------------------------------ meals
-struct Meal {
-    QString id;
-    QString userId;
-    DateTime date;
-    QString mealType;
-    optional<QString> name;
-    double totalCalories;
-    double totalProtein;
-    double totalCarbs;
-    double totalFat;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<Meal> {
     using R = Meal;
@@ -85,21 +56,8 @@ template <> struct TableSchema<Meal> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using MealsTable = Table<Meal>;
 
 // ------------------------------------------------------------------ meal_entries
-struct MealEntry {
-    QString id;
-    QString mealId;
-    QString foodId;
-    double servingSize;
-    double calories;
-    double protein;
-    double carbs;
-    double fat;
-    optional<QString> notes;
-    DateTime createdAt;
-};
 
 template <> struct TableSchema<MealEntry> {
     using R = MealEntry;
@@ -118,23 +76,8 @@ template <> struct TableSchema<MealEntry> {
         col(&R::createdAt, "created_at").defaultNow(),
     };
 };
-using MealEntriesTable = Table<MealEntry>;
 
 // ------------------------------------------------------------------ daily_nutrition_summary
-struct DailyNutritionSummaryData {
-    QString id;
-    QString userId;
-    DateTime date;
-    double totalCalories;
-    double totalProtein;
-    double totalCarbs;
-    double totalFat;
-    double totalFiber;
-    double waterMl;
-    optional<int64_t> calorieGoal;
-    optional<int64_t> proteinGoal;
-    DateTime updatedAt;
-};
 
 template <> struct TableSchema<DailyNutritionSummaryData> {
     using R = DailyNutritionSummaryData;
@@ -155,16 +98,8 @@ template <> struct TableSchema<DailyNutritionSummaryData> {
         col(&R::updatedAt, "updated_at").defaultNow(),
     };
 };
-using DailyNutritionSummaryTable = Table<DailyNutritionSummaryData>;
 
 // ------------------------------------------------------------------ water_entries
-struct WaterEntry {
-    QString id;
-    QString userId;
-    int64_t amountMl;
-    DateTime timestamp;
-    QString source;
-};
 
 template <> struct TableSchema<WaterEntry> {
     using R = WaterEntry;
@@ -178,22 +113,8 @@ template <> struct TableSchema<WaterEntry> {
         col(&R::source, "source").defaultsTo("manual"),
     };
 };
-using WaterEntriesTable = Table<WaterEntry>;
 
 // ------------------------------------------------------------------ shopping_list_items
-struct ShoppingListItem {
-    QString id;
-    QString userId;
-    QString name;
-    QString category;
-    optional<double> quantity;
-    optional<QString> unit;
-    bool isBought;
-    QString notes;
-    optional<QString> linkedMealId; // a meals id; not a reference
-    DateTime createdAt;
-    DateTime updatedAt;
-};
 
 template <> struct TableSchema<ShoppingListItem> {
     using R = ShoppingListItem;
@@ -213,6 +134,5 @@ template <> struct TableSchema<ShoppingListItem> {
         col(&R::updatedAt, "updated_at").defaultNow(),
     };
 };
-using ShoppingListItemsTable = Table<ShoppingListItem>;
 
 } // namespace korvane

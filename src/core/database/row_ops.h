@@ -118,18 +118,6 @@ template <DatabaseRow Row> Json toJson(const Row& row)
 }
 
 // ------------------------------------------------------------------ companions
-// A companion is declared by specialising CompanionSchema<C>:
-//   using Row = WeightEntry;
-//   static constexpr std::string_view className = "WeightEntriesCompanion";
-//   static constexpr std::tuple fields{&C::id, &C::userId, …}; // every column, in column order
-template <class C> struct CompanionSchema;
-
-template <class C>
-concept DatabaseCompanion = requires
-{
-    typename CompanionSchema<C>::Row;
-    CompanionSchema<C>::fields;
-};
 
 namespace detail {
 

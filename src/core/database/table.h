@@ -104,6 +104,23 @@ concept DatabaseRow = requires
     std::tuple_size_v<std::remove_cv_t<decltype(TableSchema<Row>::columns)>>;
 };
 
+// A companion is declared by specialising CompanionSchema<C>:
+//   using Row = WeightEntry;
+//   static constexpr std::string_view className = "WeightEntriesCompanion";
+//   static constexpr std::tuple fields{&C::id, &C::userId, …}; // every column, in column order
+template <class C> struct CompanionSchema;
+
+template <class C>
+concept DatabaseCompanion = requires
+{
+    typename CompanionSchema<C>::Row;
+    CompanionSchema<C>::fields;
+};
+
+// Defined in row_ops.h.
+template <DatabaseCompanion C> QString companionName();
+template <DatabaseCompanion C> ColumnMap toColumns(const C& companion);
+
 namespace detail {
 
 template <class Row> constexpr std::size_t columnCount()

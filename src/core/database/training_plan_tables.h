@@ -1,8 +1,10 @@
 #pragma once
 
-// training_plans, training_plan_days, training_plan_exercises.
+// Column declarations (the reflection that reads, writes and compares rows) of training_plans, training_plan_days,
+// training_plan_exercises.
 
 #include "core/database/row_ops.h"
+#include "core/database/training_plan_rows.h"
 
 namespace korvane {
 
@@ -10,24 +12,6 @@ using std::int64_t;
 using std::optional;
 
 // ------------------------------------------------------------------ training_plans
-struct TrainingPlan {
-    QString id;
-    QString userId;
-    QString name;
-    optional<QString> description;
-    QString planType;
-    int64_t daysPerWeek;
-    int64_t weeksTotal;
-    int64_t currentWeek;
-    int64_t currentDay;
-    QString difficulty;
-    QString goal;
-    bool isActive;
-    bool isTemplate;
-    optional<DateTime> startDate;
-    DateTime createdAt;
-    DateTime updatedAt;
-};
 
 template <> struct TableSchema<TrainingPlan> {
     using R = TrainingPlan;
@@ -52,20 +36,8 @@ template <> struct TableSchema<TrainingPlan> {
         col(&R::updatedAt, "updated_at").defaultNow(),
     };
 };
-using TrainingPlansTable = Table<TrainingPlan>;
 
 // ------------------------------------------------------------------ training_plan_days
-struct TrainingPlanDay {
-    QString id;
-    QString planId;
-    int64_t dayNumber;
-    int64_t weekNumber;
-    QString name;
-    QString dayType;
-    optional<QString> muscleGroups;
-    optional<int64_t> estimatedMinutes;
-    optional<QString> notes;
-};
 
 template <> struct TableSchema<TrainingPlanDay> {
     using R = TrainingPlanDay;
@@ -83,23 +55,8 @@ template <> struct TableSchema<TrainingPlanDay> {
         col(&R::notes, "notes"),
     };
 };
-using TrainingPlanDaysTable = Table<TrainingPlanDay>;
 
 // ------------------------------------------------------------------ training_plan_exercises
-struct TrainingPlanExercise {
-    QString id;
-    QString planDayId;
-    QString exerciseId;
-    int64_t orderIndex;
-    int64_t targetSets;
-    optional<int64_t> targetRepsMin;
-    optional<int64_t> targetRepsMax;
-    optional<int64_t> targetDurationSeconds;
-    optional<double> targetWeightKg;
-    int64_t restSeconds;
-    optional<QString> progressionRule;
-    optional<QString> notes;
-};
 
 template <> struct TableSchema<TrainingPlanExercise> {
     using R = TrainingPlanExercise;
@@ -120,6 +77,5 @@ template <> struct TableSchema<TrainingPlanExercise> {
         col(&R::notes, "notes"),
     };
 };
-using TrainingPlanExercisesTable = Table<TrainingPlanExercise>;
 
 } // namespace korvane

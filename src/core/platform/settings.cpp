@@ -31,10 +31,6 @@ QString applicationVersion()
     const QString set = QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
     return set.isEmpty() ? QStringLiteral(KORVANE_APP_VERSION) : set;
 }
-QString buildTime()
-{
-    return QStringLiteral(KORVANE_BUILD_TIME);
-}
 
 QString platformName()
 {

@@ -14,10 +14,8 @@ struct Settings {
     static Settings fromEnvironment();
 };
 
-// The console's own version ("1.0.0"; QCoreApplication::applicationVersion() when set) and the
-// time it was built ("2026-01-05 10:00:00").
+// The console's own version ("1.0.0"; QCoreApplication::applicationVersion() when set).
 QString applicationVersion();
-QString buildTime();
 // The platform the console was built for ("Windows x64", "Linux x64", "Linux arm64").
 QString platformName();
 // The build type of this build ("Debug", "Release", "RelWithDebInfo", …).

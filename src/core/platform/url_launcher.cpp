@@ -1,11 +1,14 @@
 #include "core/platform/url_launcher.h"
 
-#include <QDesktopServices>
-
 namespace korvane {
 
 namespace {
 UrlLauncher::Opener& opener()
+{
+    static UrlLauncher::Opener o;
+    return o;
+}
+UrlLauncher::Opener& systemOpener()
 {
     static UrlLauncher::Opener o;
     return o;
@@ -28,12 +31,18 @@ bool UrlLauncher::launch(const QUrl& url)
         return false;
     if (const auto& o = opener())
         return o(url);
-    return QDesktopServices::openUrl(url);
+    const auto& system = systemOpener();
+    return system && system(url);
 }
 
 void UrlLauncher::setOpener(Opener o)
 {
     opener() = std::move(o);
+}
+
+void UrlLauncher::setSystemOpener(Opener o)
+{
+    systemOpener() = std::move(o);
 }
 
 } // namespace korvane

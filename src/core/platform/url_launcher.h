@@ -17,6 +17,8 @@ public:
     // Tests replace the system browser; empty restores it.
     using Opener = std::function<bool(const QUrl&)>;
     static void setOpener(Opener opener);
+    // The system browser, given by the desktop program; without one, launch opens nothing.
+    static void setSystemOpener(Opener opener);
 };
 
 } // namespace korvane

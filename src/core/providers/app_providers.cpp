@@ -1,5 +1,7 @@
 #include "core/providers/app_providers.h"
 
+#include "core/database/app_database.h"
+
 namespace korvane {
 
 std::shared_ptr<AppDatabase> makeDefaultDatabase(state::Ref& ref)

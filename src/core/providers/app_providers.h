@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/database/app_database.h"
 #include "core/engine/native_engine.h"
 #include "core/state/providers.h"
 
 #include <memory>
 
 namespace korvane {
+
+class AppDatabase;
 
 // The body used where nothing overrides databaseProvider: a database over _openConnection()
 // that is closed when the provider is disposed.

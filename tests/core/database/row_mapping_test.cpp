@@ -1,7 +1,7 @@
 // Value conversions, the row reader, the row classes' equality, text and JSON forms, and the
 // companions with their column maps and integrity check — no file involved.
 
-#include "core/database/app_database.h"
+#include "core/database/database.h"
 
 #include <QTest>
 #include <unordered_set>

@@ -11,6 +11,7 @@
 #include "admin/ui/widgets/flow_layout.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
+#include "core/database/database.h"
 #include "core/providers/app_providers.h"
 
 #include <QHBoxLayout>

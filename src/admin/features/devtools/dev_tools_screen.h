@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class AppDatabase;
 class ConfirmDialog;
 class Win98Button;
 

@@ -12,6 +12,8 @@
 #include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/features/record_table/record_table.h"
+#include "core/database/app_database.h"
+#include "core/database/user_tables.h"
 #include "core/platform/debug_console.h"
 #include "core/providers/app_providers.h"
 

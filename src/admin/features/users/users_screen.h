@@ -1,7 +1,6 @@
 #pragma once
 
 #include "admin/ui/consumer/consumer_widget.h"
-#include "core/database/app_database.h"
 #include "core/state/async_value.h"
 
 #include <QCoroTask>
@@ -13,10 +12,12 @@ class QStackedWidget;
 
 namespace korvane {
 
+class AppDatabase;
 class ConfirmDialog;
 class RecordTableView;
 class Win98TextField;
 template <class Row> class RecordTableModel;
+struct UserProfile;
 
 // The users page: the profiles of allUsersProvider in a table, with the create, edit and delete
 // dialogs that write user_profiles and invalidate the providers that show users.

@@ -1,5 +1,6 @@
 #include "admin/ui/providers/admin_data_providers.h"
 
+#include "core/database/app_database.h"
 #include "core/foundation/number_format.h"
 #include "core/providers/app_providers.h"
 

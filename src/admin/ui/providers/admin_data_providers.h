@@ -11,7 +11,9 @@
 //   generating exercises             allExercisesProvider, systemStatsProvider
 //   generating weight data           allWeightEntriesProvider, systemStatsProvider
 
-#include "core/database/app_database.h"
+#include "core/database/body_rows.h"
+#include "core/database/exercise_rows.h"
+#include "core/database/user_rows.h"
 #include "core/foundation/date_time.h"
 #include "core/state/providers.h"
 
