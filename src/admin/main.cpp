@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane Admin"));
 
-    // One console per user: a launch that carries the sign-in deep link hands it to the running
-    // console and ends.
+    // One console per user: a later launch hands its sign-in deep link (or, without one, a request
+    // to show the window) to the running console and ends.
     SingleInstance instance;
     if (!instance.start(QCoreApplication::arguments()))
         return 0;
@@ -96,5 +96,10 @@ int main(int argc, char** argv)
     KorvaneAdminApp root(container);
     installStartupProbe(&root);
     root.show();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &root, [&root] {
+        root.setWindowState((root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        root.raise();
+        root.activateWindow();
+    });
     return app.exec();
 }

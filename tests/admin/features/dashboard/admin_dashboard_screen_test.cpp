@@ -8,16 +8,20 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/features/dashboard/admin_dashboard_screen.h"
+#include "admin/features/dashboard/changelog_view.h"
 #include "admin/features/dashboard/dashboard_parts.h"
 #include "tests/fixtures/engine_stand_in/stand_in_library.h"
 #include "tests/fixtures/manifest_server/manifest_server.h"
 #include "core/platform/url_launcher.h"
+#include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace korvane;
@@ -75,10 +79,8 @@ class TestAdminDashboardScreen : public QObject {
     }
     QStringList changelogLines(ConfirmDialog* d) const
     {
-        QStringList out;
-        for (QLabel* l : d->findChildren<QLabel*>("changelogLine"))
-            out << l->text();
-        return out;
+        auto* view = d->findChild<ChangelogView*>();
+        return view ? view->lines() : QStringList();
     }
 
 private slots:
@@ -301,6 +303,77 @@ private slots:
         for (QLabel* l : d->findChild<QWidget*>("updateContent")->findChildren<QLabel*>())
             texts << l->text();
         QCOMPARE(texts, (QStringList{"Released: 2026-12-01", "What's new:"}));
+    }
+
+    // The manifest's texts are shown as text: a changelog <img> loads no file, <b> makes nothing bold.
+    void manifestMarkupShowsAsText()
+    {
+        const QString image = test::testOutputDir() + QStringLiteral("/dashboard_red.png");
+        QImage red(160, 160, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(image));
+        const QString imgLine = QStringLiteral("<img src='%1'>").arg(image);
+        open();
+        ConfirmDialog* d = page->_showUpdateDialog(
+            {QStringLiteral("2.0.0"), QStringLiteral("<b>2026-12-01</b>"), QString(), {imgLine, "<b>bold</b>"}});
+        test::drainEvents();
+        auto* released = d->findChild<QLabel*>("releaseDate");
+        QCOMPARE(released->textFormat(), Qt::PlainText);
+        QCOMPARE(released->text(), QString("Released: <b>2026-12-01</b>"));
+        QCOMPARE(changelogLines(d), (QStringList{imgLine, "<b>bold</b>"}));
+        for (QLabel* l : d->findChildren<QLabel*>())
+            QVERIFY2(l->textFormat() == Qt::PlainText || l->text().isEmpty(), qPrintable(l->text()));
+        const QImage shot = test::saveScreenshot(d, "dashboard_update_dialog_markup");
+        QCOMPARE(test::countPixels(shot, shot.rect(), [](QRgb px) { return test::isReddish(px); }), 0);
+        // Each line one text line high: no picture took room.
+        auto* view = d->findChild<ChangelogView*>();
+        const int needed = view->rowHeight(imgLine, view->viewport()->width()) +
+                           view->rowHeight("<b>bold</b>", view->viewport()->width());
+        QVERIFY2(view->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(view->height()).arg(needed)));
+        QVERIFY(view->verticalScrollBar()->maximum() == 0);
+        QVERIFY(view->height() < 160);
+        d->cancelButton()->click();
+    }
+
+    // A changelog far taller than the screen opens, stays within the screen and scrolls inside.
+    void longChangelogScrollsInsideTheDialog()
+    {
+        QStringList lines;
+        lines.reserve(200000);
+        for (int i = 0; i < 200000; ++i)
+            lines << QStringLiteral("Change %1").arg(i);
+        lines[7] = QString(5000, QChar('x')); // one unbroken line, wrapped inside
+        open();
+        QPointer<ConfirmDialog> d =
+            page->_showUpdateDialog({QStringLiteral("2.0.0"), QStringLiteral("2026-12-01"), QString(), lines});
+        test::drainEvents();
+        QVERIFY(d && d->isVisible());
+        const QRect screen = d->screen()->availableGeometry();
+        QVERIFY2(d->height() <= screen.height() && d->width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
+        auto* view = d->findChild<ChangelogView*>();
+        QVERIFY(view);
+        // Rows are laid out in batches from the event loop.
+        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }));
+        QCOMPARE(view->lines().size(), 200000);
+        QCOMPARE(view->height(), view->maxHeight());
+        QVERIFY(test::waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
+        const QRect later(d->cancelButton()->mapTo(d.data(), QPoint(0, 0)), d->cancelButton()->size());
+        QVERIFY(d->rect().contains(later));
+        const QImage shot = test::saveScreenshot(d.data(), "dashboard_update_dialog_long");
+        // The first lines are drawn at the top of the notes.
+        const QRect top(view->mapTo(d.data(), QPoint(0, 0)), QSize(view->width(), view->fontMetrics().height()));
+        QVERIFY(test::countPixels(shot, top, [](QRgb px) { return test::isDarkInk(px); }) > 0);
+        // Scrolled to the end, the last entry is shown.
+        QVERIFY(test::waitUntil(
+            [&] {
+                view->scrollToBottom();
+                const QModelIndex last = view->indexAt(QPoint(10, view->viewport()->height() - 6));
+                return last.row() == 199999;
+            },
+            60000));
+        d->cancelButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d; }));
     }
 
     void downloadOpensOnlyWebLinks_data()

@@ -18,8 +18,8 @@
 #include "admin/features/record_table/record_table.h"
 #include "admin/features/users/users_screen.h"
 #include "tests/fixtures/manifest_server/manifest_server.h"
-#include "admin/page_registry.h"
 #include "admin/services/update_service.h"
+#include "tests/support/page_stand_ins.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -34,26 +34,16 @@ using korvane::test::LocalDataFixture;
 using korvane::test::ManifestServer;
 
 // The four pages under test at their indexes; every other entry gets an empty page.
-namespace korvane {
-QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
+namespace {
+state::Override pagesUnderTest()
 {
-    switch (index) {
-    case 0:
-        return new AdminDashboardScreen(container, parent);
-    case 4:
-        return new UsersScreen(container, parent);
-    case 10:
-        return new DatabaseBrowserScreen(container, parent);
-    case 12:
-        return new DevToolsScreen(container, parent);
-    default: {
+    return test::standInPages({0, 4, 10, 12}, [](int index, QWidget* parent) {
         auto* page = new QWidget(parent);
         page->setObjectName(QStringLiteral("page%1").arg(index));
         return page;
-    }
-    }
+    });
 }
-} // namespace korvane
+} // namespace
 
 class TestDataPagesInMainWindow : public QObject {
     Q_OBJECT
@@ -115,7 +105,7 @@ private slots:
     }
     void init()
     {
-        f = std::make_unique<LocalDataFixture>();
+        f = std::make_unique<LocalDataFixture>(std::vector<state::Override>{pagesUnderTest()});
         main = std::make_unique<AdminMainScreen>(*f->container, [] {});
         main->resize(1280, 800);
         main->show();

@@ -2,6 +2,7 @@
 // dialogs with what they store, and the failures that leave a dialog open.
 
 #include "tests/admin/ui/providers/local_data_fixture.h"
+#include "admin/ui/theme/bounded_text_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/themed_button.h"
@@ -11,9 +12,13 @@
 #include "admin/features/record_table/record_table.h"
 #include "admin/features/users/users_screen.h"
 #include "core/platform/debug_console.h"
+#include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -342,6 +347,93 @@ private slots:
         QCOMPARE(column(0), QStringList{"17672256..."});
     }
 
+    // Names and addresses are shown as they are stored: markup is text, not formatting or images.
+    void markupInAProfileShowsAsText()
+    {
+        const QString image = test::testOutputDir() + QStringLiteral("/users_red.png");
+        QImage red(120, 120, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(image));
+        const QString name = QStringLiteral("<b>x</b><img src='%1'>").arg(image);
+        f->addUser("u1", t0, name, QStringLiteral("<i>ann</i>@korvane.test"));
+        open();
+        QCOMPARE(cell(0, 1), name);
+        QCOMPARE(cell(0, 2), QString("<i>ann</i>@korvane.test"));
+
+        clickAction(0, "delete");
+        ConfirmDialog* d = dialog("deleteUserDialog");
+        QVERIFY(d);
+        auto* message = qobject_cast<BoundedTextLabel*>(d->messageLabel());
+        QVERIFY(message);
+        const QString expected = QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(name);
+        QCOMPARE(message->text(), expected);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->shownLines().join(QString()), expected);
+        const QImage shot = test::saveScreenshot(d, "users_delete_dialog_markup");
+        const QRect area(message->mapTo(d, QPoint(0, 0)), message->size());
+        // No image was loaded into the message: not one red pixel, and the label is text-high.
+        QCOMPARE(test::countPixels(shot, area, [](QRgb px) { return test::isReddish(px); }), 0);
+        QVERIFY(message->height() < 120);
+        d->cancelButton()->click();
+
+        clickAction(0, "edit");
+        ConfirmDialog* edit = dialog("editUserDialog");
+        QVERIFY(edit);
+        QCOMPARE(field(edit, "fullNameField")->text(), name);
+        edit->cancelButton()->click();
+    }
+
+    // A 40,000-character address is stored whole (no silent cut at QLineEdit's 32,767), edited
+    // without loss, and elided in the table with the whole value as its tool tip.
+    void longAddressIsKeptWholeAndElidedInTheTable()
+    {
+        const QString email = QString(40000 - 13, QChar('a')) + QStringLiteral("@korvane.test");
+        QCOMPARE(email.size(), 40000);
+        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
+        open();
+        QTest::mouseClick(page->findChild<Win98Button*>("addUserButton"), Qt::LeftButton);
+        QPointer<ConfirmDialog> d = dialog("createUserDialog");
+        QVERIFY(d);
+        type(d, "fullNameField", "Long Address");
+        QLineEdit* mail = field(d, "emailField")->lineEdit();
+        QApplication::clipboard()->setText(email);
+        mail->setFocus();
+        QTest::keyClick(mail, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(mail->text().size(), 40000);
+        QVERIFY(confirm(d));
+        QVERIFY(test::waitUntil([&] { return !d; }));
+        QCOMPARE(f->raw().scalar("SELECT length(email) FROM user_profiles"), QString("40000"));
+        QCOMPARE(f->raw().scalar("SELECT email FROM user_profiles"), email);
+
+        waitForTable();
+        QCOMPARE(cell(0, 2), email);
+        RecordTableView* table = page->table();
+        QVERIFY(table->columnWidth(2) <= RecordTableView::maxColumnWidth);
+        // Every column stays on screen; the actions are still drawn and clickable.
+        const QRect actions = table->visualRect(page->model()->index(0, 6));
+        QVERIFY2(actions.left() < table->viewport()->width(), qPrintable(QString::number(actions.left())));
+        const QImage shot = test::saveScreenshot(page.get(), "users_long_address");
+        const QRect del = table->actionRect(0, "delete");
+        const QRect delOnPage(table->viewport()->mapTo(page.get(), del.topLeft()), del.size());
+        QVERIFY(test::countPixels(shot, delOnPage, [](QRgb px) { return test::isReddish(px); }) > 0);
+        const QModelIndex emailCell = page->model()->index(0, 2);
+        QVERIFY(RecordCellDelegate::shownText(emailCell, table->visualRect(emailCell)).endsWith(QChar(0x2026)));
+        const QPoint at = table->visualRect(emailCell).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        QCOMPARE(QToolTip::text(), email);
+        QToolTip::hideText();
+
+        // Editing with the field untouched writes the same 40,000 characters back.
+        clickAction(0, "edit");
+        QPointer<ConfirmDialog> e = dialog("editUserDialog");
+        QVERIFY(e);
+        QCOMPARE(field(e, "emailField")->text(), email);
+        QVERIFY(confirm(e));
+        QVERIFY(test::waitUntil([&] { return !e; }));
+        QCOMPARE(f->raw().scalar("SELECT email FROM user_profiles"), email);
+    }
+
     void failingListShowsTheErrorAndRefreshRetries()
     {
         f->addUser("u1", t0, QStringLiteral("First"));
@@ -358,6 +450,7 @@ private slots:
         QCOMPARE(page->shownState(), QString("error"));
         QVERIFY(page->errorLabel()->text().startsWith("Error: "));
         QVERIFY(page->errorLabel()->text().size() > 7);
+        QCOMPARE(page->errorLabel()->textFormat(), Qt::PlainText);
     }
 
     void screenshots()
