@@ -272,6 +272,8 @@ private slots:
             QVERIFY2(cause.contains(detail), qPrintable(cause));
             QVERIFY(!cause.contains('\n'));
             QCOMPARE(d->messageLabel()->textFormat(), Qt::PlainText);
+            if (QTest::currentDataTag() == QLatin1String("not json"))
+                test::saveScreenshot(d, "dashboard_update_check_failed");
             QCOMPARE(d->confirmButton()->text(), QString("OK"));
             QVERIFY(!d->cancelButton()->isVisible());
             d->confirmButton()->click();

@@ -331,6 +331,11 @@ private slots:
         SnackBar* bar = SnackBar::current(page.get());
         QCOMPARE(bar->text(), reason);
         QCOMPARE(bar->background(), SnackBar::colorFor(SnackBarKind::Error));
+        if (write == "delete") {
+            const QImage shot = test::saveScreenshot(page.get(), "users_write_refused");
+            const QPoint inBar = bar->mapTo(page.get(), QPoint(6, bar->height() / 2));
+            QCOMPARE(shot.pixelColor(inBar * shot.devicePixelRatio()), SnackBar::colorFor(SnackBarKind::Error));
+        }
         const QStringList lines = console.withPrefix("Unhandled Exception: ");
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(debugDetail), qPrintable(lines.first()));
