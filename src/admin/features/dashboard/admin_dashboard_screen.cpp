@@ -3,6 +3,7 @@
 #include "admin/ui/providers/admin_providers.h"
 #include "admin/ui/theme/bounded_text_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -13,6 +14,7 @@
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/features/dashboard/changelog_view.h"
 #include "admin/features/dashboard/dashboard_parts.h"
+#include "core/platform/settings.h"
 #include "core/platform/url_launcher.h"
 
 #include <QHBoxLayout>
@@ -153,8 +155,8 @@ QWidget* AdminDashboardScreen::_buildSystemInfoPanel()
         m_infoRows << r;
         rows->addWidget(r);
     }
-    m_infoRows[3]->setValue(QStringLiteral("Windows x64"));
-    m_infoRows[4]->setValue(QStringLiteral("Debug"));
+    m_infoRows[3]->setValue(platformName());
+    m_infoRows[4]->setValue(buildType());
     auto* box = new Win98GroupBox(QStringLiteral("System Information"), content);
     box->setObjectName(QStringLiteral("systemInformation"));
     return box;
@@ -268,17 +270,34 @@ QCoro::Task<> AdminDashboardScreen::_checkForUpdates()
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->open();
 
-    const std::optional<UpdateInfo> update = co_await UpdateService::checkForUpdate();
+    const UpdateCheckResult result = co_await UpdateService::checkForUpdateResult(m_updateCheckTimeoutMs);
 
     // Closed even when the page went meanwhile: nothing else would ever close it.
     if (progress)
         progress->finish();
     if (!self)
         co_return;
-    if (update)
-        self->_showUpdateDialog(*update);
+    if (result.update)
+        self->_showUpdateDialog(*result.update);
+    else if (result.failed())
+        self->_showUpdateFailedDialog(result.failure);
     else
         self->_showNoUpdatesDialog();
+}
+
+ConfirmDialog* AdminDashboardScreen::_showUpdateFailedDialog(const QString& cause)
+{
+    // One line, and short: the cause may quote the manifest.
+    QString line = cause.simplified();
+    if (line.size() > 200)
+        line = line.left(199) + QChar(0x2026);
+    ConfirmDialog* dialog = ConfirmDialog::ask(
+        this, {.title = QStringLiteral("Update Check Failed"), .message = line, .confirmLabel = QStringLiteral("OK")},
+        {});
+    setPlainText(dialog->messageLabel(), line);
+    dialog->setObjectName(QStringLiteral("updateFailedDialog"));
+    dialog->cancelButton()->hide();
+    return dialog;
 }
 
 ConfirmDialog* AdminDashboardScreen::_showNoUpdatesDialog()

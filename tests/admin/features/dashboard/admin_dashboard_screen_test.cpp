@@ -68,9 +68,9 @@ class TestAdminDashboardScreen : public QObject {
         ConfirmDialog* result = nullptr;
         test::waitUntil(
             [&] {
-                result = dialog("updateDialog");
-                if (!result)
-                    result = dialog("noUpdatesDialog");
+                for (const char* name : {"updateDialog", "noUpdatesDialog", "updateFailedDialog"})
+                    if (!result)
+                        result = dialog(name);
                 return result != nullptr;
             },
             15000);
@@ -123,8 +123,17 @@ private slots:
         QCOMPARE(info("Engine Status")->value(), QString("Not Loaded"));
         QCOMPARE(info("Engine Status")->valueColour(), QColor(Win98AdminTheme::errorRed));
         QCOMPARE(info("Storage Used")->value(), QString("0 B"));
+        // What this machine and build are, not the values of another platform.
+#if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
+        QCOMPARE(info("Platform")->value(), QString("Linux x64"));
+#elif defined(Q_OS_WIN) && defined(Q_PROCESSOR_X86_64)
         QCOMPARE(info("Platform")->value(), QString("Windows x64"));
+#endif
+#ifndef NDEBUG
         QCOMPARE(info("Build")->value(), QString("Debug"));
+#else
+        QVERIFY(info("Build")->value() != QString("Debug"));
+#endif
         QVERIFY(page->findChild<QWidget*>("systemInformation")->isVisible());
         QCOMPARE(page->findChildren<QWidget*>("activityRow").size(), 5);
     }
@@ -210,42 +219,65 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("offered"); // empty: "No Updates"
+        QTest::addColumn<QString>("outcome"); // "update", "none" or "failed"
+        QTest::addColumn<QString>("detail");  // the offered version, or a part of the failure's cause
         const auto m = &ManifestServer::manifest;
-        QTest::newRow("patch offered") << "1.0.0" << m("1.0.1") << 200 << "1.0.1";
-        QTest::newRow("minor by value") << "1.2.0" << m("1.10.0") << 200 << "1.10.0";
-        QTest::newRow("same version") << "1.0.0" << m("1.0.0") << 200 << "";
-        QTest::newRow("older") << "1.0.0" << m("0.9.9") << 200 << "";
-        QTest::newRow("cannot compare 1.0") << "1.0.0" << m("1.0") << 200 << "";
-        QTest::newRow("fourth part") << "1.0.0" << m("1.0.0.1") << 200 << "";
-        QTest::newRow("404") << "1.0.0" << QByteArray("missing") << 404 << "";
-        QTest::newRow("no build") << "1.0.0" << QByteArray(m("2.0.0")).replace("\"build\":42,", "") << 200 << "";
+        QTest::newRow("patch offered") << "1.0.0" << m("1.0.1") << 200 << "update"
+                                       << "1.0.1";
+        QTest::newRow("minor by value") << "1.2.0" << m("1.10.0") << 200 << "update"
+                                        << "1.10.0";
+        QTest::newRow("same version") << "1.0.0" << m("1.0.0") << 200 << "none"
+                                      << "";
+        QTest::newRow("older") << "1.0.0" << m("0.9.9") << 200 << "none"
+                               << "";
+        QTest::newRow("fourth part") << "1.0.0" << m("1.0.0.1") << 200 << "none"
+                                     << "";
+        QTest::newRow("cannot compare 1.0") << "1.0.0" << m("1.0") << 200 << "failed"
+                                            << "Cannot compare versions 1.0.0 and 1.0";
+        QTest::newRow("404") << "1.0.0" << QByteArray("missing") << 404 << "failed"
+                             << "Failed to fetch version info: 404";
+        QTest::newRow("no build") << "1.0.0" << QByteArray(m("2.0.0")).replace("\"build\":42,", "") << 200 << "failed"
+                                  << "Missing key \"build\"";
         QTest::newRow("mandatory as text")
-            << "1.0.0" << QByteArray(m("2.0.0")).replace("\"mandatory\":false", "\"mandatory\":\"yes\"") << 200 << "";
-        QTest::newRow("not json") << "1.0.0" << QByteArray("<html>") << 200 << "";
+            << "1.0.0" << QByteArray(m("2.0.0")).replace("\"mandatory\":false", "\"mandatory\":\"yes\"") << 200
+            << "failed"
+            << "\"mandatory\" must be a boolean or null";
+        QTest::newRow("not json") << "1.0.0" << QByteArray("<html>\n<b>down</b>") << 200 << "failed"
+                                  << "FormatException: ";
     }
     void updateCheck()
     {
         QFETCH(QString, current);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        QFETCH(QString, offered);
+        QFETCH(QString, outcome);
+        QFETCH(QString, detail);
         server.setBody(body);
         server.setStatus(status);
         open();
         QPointer<ConfirmDialog> d = checkForUpdates(current);
         QVERIFY(d);
         QVERIFY(!page->findChild<UpdateProgressDialog*>());
-        if (offered.isEmpty()) {
+        if (outcome == "none") {
             QCOMPARE(d->objectName(), QString("noUpdatesDialog"));
             QCOMPARE(d->windowTitle(), QString("No Updates"));
             QCOMPARE(d->messageLabel()->text(), QString("You are running the latest version!"));
             QCOMPARE(d->confirmButton()->text(), QString("OK"));
             QVERIFY(!d->cancelButton()->isVisible());
             d->confirmButton()->click();
+        } else if (outcome == "failed") {
+            QCOMPARE(d->objectName(), QString("updateFailedDialog"));
+            QCOMPARE(d->windowTitle(), QString("Update Check Failed"));
+            const QString cause = d->messageLabel()->text();
+            QVERIFY2(cause.contains(detail), qPrintable(cause));
+            QVERIFY(!cause.contains('\n'));
+            QCOMPARE(d->messageLabel()->textFormat(), Qt::PlainText);
+            QCOMPARE(d->confirmButton()->text(), QString("OK"));
+            QVERIFY(!d->cancelButton()->isVisible());
+            d->confirmButton()->click();
         } else {
             QCOMPARE(d->objectName(), QString("updateDialog"));
-            QCOMPARE(d->windowTitle(), QString("Update Available: v") + offered);
+            QCOMPARE(d->windowTitle(), QString("Update Available: v") + detail);
             QCOMPARE(d->findChild<QLabel*>("releaseDate")->text(), QString("Released: 2026-12-01"));
             QCOMPARE(changelogLines(d), (QStringList{"Faster start-up", "Fixed the users table"}));
             QCOMPARE(d->cancelButton()->text(), QString("Later"));
@@ -352,6 +384,7 @@ private slots:
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("custom scheme") << "korvaneadmin://login-callback" << false;
         QTest::newRow("not a valid address") << "http://[::1" << false;
+        QTest::newRow("user information") << "https://127.0.0.1@host.invalid/x" << false;
     }
     void downloadOpensOnlyWebLinks()
     {

@@ -4,6 +4,7 @@
 #include "tests/admin/ui/providers/local_data_fixture.h"
 #include "admin/ui/theme/bounded_text_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -223,23 +224,6 @@ private slots:
         QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
     }
 
-    void createWithATakenIdKeepsTheDialog()
-    {
-        f->addUser("1767225600123", t0, QStringLiteral("Existing"));
-        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
-        open();
-        QPointer<ConfirmDialog> d = page->_showCreateUserDialog();
-        type(d, "fullNameField", "Second");
-        DebugConsoleCapture console;
-        QVERIFY(confirm(d));
-        test::drainEvents();
-        QVERIFY(d && d->isVisible());
-        QCOMPARE(console.withPrefix("Unhandled Exception: ").size(), 1);
-        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
-        d->cancelButton()->click();
-        QVERIFY(test::waitUntil([&] { return !d; }));
-    }
-
     void editStoresBothFieldsAndLeavesTheRest()
     {
         f->addUser("u1", t0, QStringLiteral("Ann Lee"), QStringLiteral("ann@korvane.test"));
@@ -295,25 +279,67 @@ private slots:
         QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
     }
 
-    void deleteRefusedByAReferenceKeepsDialogAndRow()
+    // A write the database refuses closes its dialog and says why in a red snack bar; the
+    // rows stay as they were and the debug line is still written.
+    void refusedWriteClosesTheDialogAndSaysWhy_data()
     {
-        f->addUser("u1", t0, QStringLiteral("Has Weights"));
-        f->raw().exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w1', 'u1', 80, 1767225600)");
+        QTest::addColumn<QString>("write"); // create, edit or delete
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("debugDetail");
+        QTest::newRow("delete of a user with weight entries")
+            << "delete"
+            << "The user still has records (such as weight entries) that refer to them."
+            << "FOREIGN KEY";
+        QTest::newRow("create with a taken id") << "create"
+                                                << "A user with this id already exists."
+                                                << "UNIQUE";
+        QTest::newRow("edit while another program locks the file")
+            << "edit"
+            << "Another program is using the database file. Try again."
+            << "locked";
+    }
+    void refusedWriteClosesTheDialogAndSaysWhy()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, reason);
+        QFETCH(QString, debugDetail);
+        f->addUser("1767225600123", t0, QStringLiteral("Has Weights"));
+        f->raw().exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) "
+                      "VALUES ('w1', '1767225600123', 80, 1767225600)");
+        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
         open();
-        clickAction(0, "delete");
-        QPointer<ConfirmDialog> d = dialog("deleteUserDialog");
+        std::unique_ptr<test::RawDb> locker;
+        QPointer<ConfirmDialog> d;
+        if (write == "create") {
+            d = page->_showCreateUserDialog();
+            type(d, "fullNameField", "Second");
+        } else {
+            clickAction(0, write == "edit" ? "edit" : "delete");
+            d = dialog(write == "edit" ? "editUserDialog" : "deleteUserDialog");
+            if (write == "edit") {
+                type(d, "fullNameField", "Renamed");
+                f->db().connection()->setBusyTimeoutMs(0);
+                locker = std::make_unique<test::RawDb>(f->temp().dbPath());
+                locker->exec("BEGIN EXCLUSIVE");
+            }
+        }
+        QVERIFY(d);
         DebugConsoleCapture console;
-        QVERIFY(confirm(d));
-        test::drainEvents();
-        QVERIFY(d && d->isVisible());
+        d->confirmButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d || !d->isVisible(); }));
+        QVERIFY(test::waitUntil([&] { return SnackBar::current(page.get()) != nullptr; }));
+        SnackBar* bar = SnackBar::current(page.get());
+        QCOMPARE(bar->text(), reason);
+        QCOMPARE(bar->background(), SnackBar::colorFor(SnackBarKind::Error));
         const QStringList lines = console.withPrefix("Unhandled Exception: ");
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains("FOREIGN KEY"), qPrintable(lines.first()));
-        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
-        QCOMPARE(column(0), QStringList{"u1"});
-        d->cancelButton()->click();
-        QVERIFY(test::waitUntil([&] { return !d; }));
-        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
+        QVERIFY2(lines.first().contains(debugDetail), qPrintable(lines.first()));
+        if (locker)
+            locker->exec("COMMIT");
+        QCOMPARE(f->raw().column("SELECT id || ' ' || full_name FROM user_profiles"),
+                 QStringList{"1767225600123 Has Weights"});
+        test::drainEvents();
+        QCOMPARE(column(0), QStringList{"17672256..."});
     }
 
     // Names and addresses are shown as they are stored: markup is text, not formatting or images.
