@@ -4,15 +4,19 @@
 #include "admin/ui/theme/win98_button.h"
 #include "admin/features/audit_logs/audit_logs_provider.h"
 #include "admin/features/audit_logs/audit_logs_screen.h"
+#include "admin/ui/theme/elided_label.h"
 #include "admin/ui/widgets/data_table.h"
 #include "admin/ui/widgets/pill_label.h"
 #include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 using namespace korvane;
@@ -140,6 +144,35 @@ private slots:
         const QRect table(page.table()->mapTo(&page, QPoint(0, 0)), page.table()->size());
         QVERIFY(test::near(shot.pixel(table.left(), table.top() + 10), 0xFF000000));
         QVERIFY(test::near(shot.pixel(table.right() - 3, table.top() + 3), 0xFFC0C0C0));
+    }
+
+    // Details cut at the cell's 200 pixels show the whole text as the tool tip; whole ones none.
+    void cutDetailsShowWholeAsToolTip()
+    {
+        ProviderContainer c;
+        AuditLogsScreen page(c);
+        page.resize(1200, 700);
+        page.show();
+        test::drainEvents();
+        int cut = 0;
+        for (int r = 0; r < page.table()->rowCount(); ++r) {
+            auto* details = qobject_cast<ElidedLabel*>(page.table()->cell(r, 5));
+            QVERIFY(details);
+            QCOMPARE(details->width(), 200);
+            QToolTip::hideText();
+            QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
+            const QPoint at = details->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, details->mapToGlobal(at));
+            QApplication::sendEvent(details, &help);
+            const bool isCut = details->displayedText() != details->text();
+            QCOMPARE(QToolTip::isVisible(), isCut);
+            if (isCut) {
+                ++cut;
+                QCOMPARE(QToolTip::text(), details->text());
+            }
+        }
+        QVERIFY(cut > 0);
+        QToolTip::hideText();
     }
 
     void timestampsAreFixedAtFirstRead()

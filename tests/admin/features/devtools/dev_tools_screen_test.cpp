@@ -257,6 +257,21 @@ private slots:
         QVERIFY(page->emptyLogText()->isVisible());
     }
 
+    // Messages may carry database error texts: shown as text, whatever they contain.
+    void logMessagesShowMarkupAsText()
+    {
+        open();
+        const QString message = QStringLiteral("<b>refused</b> <img src='/nonexistent.png'>");
+        addDevLog(*f->container, "error", message);
+        test::drainEvents();
+        const QList<QWidget*> rows = page->logRows();
+        QCOMPARE(rows.size(), 1);
+        auto* text = rows.first()->findChild<QLabel*>("logMessage");
+        QVERIFY(text);
+        QCOMPARE(text->text(), message);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+    }
+
     void dangerZoneOnlyReports_data()
     {
         QTest::addColumn<QString>("buttonName");
