@@ -7,17 +7,10 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <chrono>
-
-class QPlainTextEdit;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace korvane {
 
 class ConfirmDialog;
-class LoadingView;
-class MessageView;
 class Win98Button;
 
 // The log lines of one container in an 800-by-600 dialog under a navy title bar. The lines are

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QUrlQuery>
 #include <cmath>
@@ -689,6 +690,35 @@ private slots:
         QTest::qWait(4 * reloadDelay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(requestsTo(*m_sim, Route::ContainerAction), 1);
+    }
+
+    void logsDialogClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void logsDialogClosesFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        auto* tab = open<DockerTab>();
+        QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
+        click(tab->logsButton(QStringLiteral("5b0d9e7716aa")));
+        QPointer<DockerLogsDialog> dialog = openDialog<DockerLogsDialog>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(waitUntil([&] { return dialog->body() == DockerLogsDialog::Body::lines; }));
+        QWidget* close = dialog->closeButton();
+        close->setFocus(Qt::TabFocusReason);
+        QVERIFY(close->hasFocus());
+        // White on the navy title bar: grab the bar, the button alone has the dialog's white.
+        const QImage focused = close->parentWidget()->grab().toImage();
+        QTest::keyClick(close, Qt::Key_Tab); // on to the lines
+        QVERIFY(!close->hasFocus());
+        QVERIFY(close->parentWidget()->grab().toImage() != focused); // the focus frame shows only with focus
+        close->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(close, Qt::Key(key));
+        QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }
 
     void logsAreFetchedOnce()
