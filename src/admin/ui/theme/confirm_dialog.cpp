@@ -17,7 +17,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* paren
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
+    pal.setColor(QPalette::Window, QColor(options.silver ? Win98AdminTheme::silver : Win98AdminTheme::white));
     pal.setColor(QPalette::WindowText, QColor(Win98AdminTheme::black));
     setPalette(pal);
 
@@ -62,6 +62,36 @@ ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* paren
             accept();
     });
     setMinimumWidth(320);
+}
+
+void ConfirmDialog::showEvent(QShowEvent* event)
+{
+    // Content is added after the buttons were made: put the buttons last in the Tab chain and
+    // start on the first field, in reading order.
+    QWidget* firstField = nullptr;
+    QWidget* previous = nullptr;
+    for (int i = 0; i < m_content->count(); ++i) {
+        QWidget* w = m_content->itemAt(i)->widget();
+        if (!w)
+            continue;
+        QList<QWidget*> stops{w};
+        stops += w->findChildren<QWidget*>();
+        for (QWidget* stop : stops) {
+            if (!(stop->focusPolicy() & Qt::TabFocus) || !stop->isEnabled())
+                continue;
+            if (previous)
+                setTabOrder(previous, stop);
+            previous = stop;
+            if (!firstField)
+                firstField = stop;
+        }
+    }
+    if (previous)
+        setTabOrder(previous, m_cancel);
+    setTabOrder(m_cancel, m_confirm);
+    if (firstField)
+        firstField->setFocus(Qt::TabFocusReason);
+    QDialog::showEvent(event);
 }
 
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const ConfirmDialogOptions& options, std::function<void()> onConfirm)

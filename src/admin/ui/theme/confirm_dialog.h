@@ -17,10 +17,13 @@ struct ConfirmDialogOptions {
     QString confirmLabel = QStringLiteral("Confirm");
     bool destructive = false;   // red confirming button with white text
     bool closeOnConfirm = true; // false: the confirmed() handler decides when to close
+    bool silver = false;        // silver background; the standard white dialog surface otherwise
 };
 
-// A modal dialog on silver: title, message (and optional content widgets), and the actions
-// "Cancel" (a flat text button that only closes) beside the confirming button.
+// A modal dialog on the white dialog surface (or silver when asked): title, message (and
+// optional content widgets), and the actions "Cancel" (a flat text button that only closes)
+// beside the confirming button. It opens with its first content field focused, Tab runs
+// through the content before the buttons, and Escape cancels.
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +38,9 @@ public:
     QLabel* messageLabel() const { return m_message; }
     // Widgets added here sit below the message, above the buttons.
     QVBoxLayout* contentLayout() const { return m_content; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // The confirming button was clicked (before the dialog closes, when it closes by itself).
