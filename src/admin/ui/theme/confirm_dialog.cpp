@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace korvane {
 
@@ -66,14 +67,19 @@ ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* paren
 
 void ConfirmDialog::showEvent(QShowEvent* event)
 {
+    arrangeFocus();
+    // ask() opens the dialog before its caller adds the content: arrange again once it has.
+    QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
+    QDialog::showEvent(event);
+}
+
+void ConfirmDialog::arrangeFocus()
+{
     // Content is added after the buttons were made: put the buttons last in the Tab chain and
     // start on the first field, in reading order.
     QWidget* firstField = nullptr;
     QWidget* previous = nullptr;
-    for (int i = 0; i < m_content->count(); ++i) {
-        QWidget* w = m_content->itemAt(i)->widget();
-        if (!w)
-            continue;
+    auto visit = [&](QWidget* w) {
         QList<QWidget*> stops{w};
         stops += w->findChildren<QWidget*>();
         for (QWidget* stop : stops) {
@@ -85,13 +91,28 @@ void ConfirmDialog::showEvent(QShowEvent* event)
             if (!firstField)
                 firstField = stop;
         }
-    }
+    };
+    std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget())
+                visit(w);
+            else if (QLayout* inner = item->layout())
+                walk(inner);
+        }
+    };
+    walk(m_content);
     if (previous)
         setTabOrder(previous, m_cancel);
     setTabOrder(m_cancel, m_confirm);
-    if (firstField)
+    if (firstField && !firstField->isVisible() && isVisible() && m_arrangeRounds++ < 3) {
+        // Content added to a shown dialog is shown from the event loop; focus it once it is.
+        QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
+        return;
+    }
+    QWidget* focused = focusWidget();
+    if (firstField && (!focused || focused == m_cancel || focused == m_confirm))
         firstField->setFocus(Qt::TabFocusReason);
-    QDialog::showEvent(event);
 }
 
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const ConfirmDialogOptions& options, std::function<void()> onConfirm)

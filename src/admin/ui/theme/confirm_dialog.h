@@ -47,6 +47,9 @@ signals:
     void confirmed();
 
 private:
+    void arrangeFocus();
+    int m_arrangeRounds = 0;
+
     QLabel* m_title;
     QLabel* m_message;
     QVBoxLayout* m_content;

@@ -59,9 +59,9 @@ QRect Win98Checkbox::captionRect() const
     const QString text = m_label->text();
     if (text.isEmpty())
         return QRect(area.topLeft(), QSize(0, area.height()));
-    const QRect used = m_label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 1 << 20),
+    const QRect used = m_label->fontMetrics().boundingRect(QRect(QPoint(0, 0), area.size()),
                                                            int(m_label->alignment()) | Qt::TextWordWrap, text);
-    return QRect(area.left() + used.left(), area.top(), qMin(used.width(), area.width()), area.height());
+    return used.intersected(QRect(QPoint(0, 0), area.size())).translated(area.topLeft());
 }
 
 QRect Win98Checkbox::hitRect() const
@@ -92,7 +92,7 @@ void Win98Checkbox::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         p.setRenderHint(QPainter::Antialiasing, false);
         const QRect caption = captionRect();
-        paintFocusRect(p, QRect(caption.left() - 2, caption.top(), caption.width() + 4, caption.height()));
+        paintFocusRect(p, caption.adjusted(-2, -1, 2, 1).intersected(rect()));
     }
 }
 

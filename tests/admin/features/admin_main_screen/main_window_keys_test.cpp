@@ -37,6 +37,8 @@ constexpr QRgb white = Win98AdminTheme::white;
 
 bool isPointerControl(const QWidget* w)
 {
+    if (qobject_cast<const QLineEdit*>(w->parentWidget()))
+        return false; // a line edit's own clear button, never a Tab stop
     return qobject_cast<const Win98Button*>(w) || qobject_cast<const Win98AuthButton*>(w) ||
            qobject_cast<const QAbstractButton*>(w) || w->objectName().startsWith(QLatin1String("navRow_"));
 }
@@ -137,26 +139,32 @@ void MainWindowKeysTest::arrowKeysMoveTheSelection()
     const QList<QWidget*> rows = m_main->navRows();
     rows[0]->setFocus();
     QTest::keyClick(rows[0], Qt::Key_Down);
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 1);
     QCOMPARE(m_fixture->container->read(adminNavIndexProvider), 1);
     QCOMPARE(m_main->pageWindow()->title(), QStringLiteral("Korvane Admin v1.0 - Quick Actions"));
     QCOMPARE(QApplication::focusWidget(), rows[1]); // the focus follows the selection
     QTest::keyClick(rows[1], Qt::Key_Up);
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 0);
 
     // End reaches the last row, scrolled into view in a short window; Home comes back.
     m_main->resize(1280, 360);
     drainEvents();
     QTest::keyClick(rows[0], Qt::Key_End);
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 12);
     QCOMPARE(QApplication::focusWidget(), rows[12]);
     QVERIFY(!rows[12]->visibleRegion().isEmpty());
     QTest::keyClick(rows[12], Qt::Key_Down); // past the end: nothing moves
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 12);
     QTest::keyClick(rows[12], Qt::Key_Home);
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 0);
     QVERIFY(!rows[0]->visibleRegion().isEmpty());
     QTest::keyClick(rows[0], Qt::Key_Up);
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 0);
 }
 
@@ -165,9 +173,11 @@ void MainWindowKeysTest::spaceAndEnterSelectAndLogOut()
     const QList<QWidget*> rows = m_main->navRows();
     rows[4]->setFocus();
     QTest::keyClick(rows[4], Qt::Key_Space);
+    drainEvents();
     QCOMPARE(m_main->pageWindow()->title(), QStringLiteral("Korvane Admin v1.0 - Users"));
     rows[11]->setFocus();
     QTest::keyClick(rows[11], Qt::Key_Return);
+    drainEvents();
     QCOMPARE(m_main->selectedIndex(), 11);
 
     rows[12]->setFocus();
@@ -392,6 +402,7 @@ void MainWindowKeysTest::createUserByKeyboard()
     QTest::keyClick(add, Qt::Key_Return);
     QPointer<QDialog> dialog = openDialog();
     QVERIFY(dialog);
+    QVERIFY(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
     auto* fullName = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY(fullName);
     QTest::keyClicks(fullName, QStringLiteral("Kay Board"));
@@ -408,9 +419,9 @@ void MainWindowKeysTest::createUserByKeyboard()
     QTest::keyClick(fullName, Qt::Key_Return); // Enter in a field creates
     QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     const auto users = m_fixture->data(allUsersProvider);
-    QCOMPARE(users.size(), 1);
-    QCOMPARE(users.first().fullName, std::optional<QString>(QStringLiteral("Kay Board")));
-    QCOMPARE(users.first().email, std::optional<QString>(QStringLiteral("kay@example.test")));
+    QCOMPARE(users.size(), size_t(1));
+    QCOMPARE(users.front().fullName, std::optional<QString>(QStringLiteral("Kay Board")));
+    QCOMPARE(users.front().email, std::optional<QString>(QStringLiteral("kay@example.test")));
 }
 
 QTEST_MAIN(MainWindowKeysTest)

@@ -66,6 +66,7 @@ void walk(const QList<QWidget*>& expected)
     // Shift+Tab runs the same way back.
     for (int i = expected.size() - 1; i >= 0; --i)
         QCOMPARE(tabFrom(true), expected[i]);
+    QCOMPARE(tabFrom(true), start);
 }
 
 } // namespace

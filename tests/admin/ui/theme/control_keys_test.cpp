@@ -45,6 +45,7 @@ struct Bench {
     }
     bool show()
     {
+        column->addStretch(1);
         window->resize(400, 200);
         return showActive(window.get());
     }

@@ -56,10 +56,15 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : Consum
 
     rebuild();
 
-    // Keyboard: open on the e-mail field; Enter in a field logs in while LOGIN is enabled.
+    // Keyboard: open on the e-mail field; Enter in a field logs in when LOGIN would. The form
+    // state decides, not the button, which is only redrawn on the next build.
     focusOnShow(this, m_email->lineEdit());
     for (Win98TextField* field : {m_email, m_password})
-        connect(field->lineEdit(), &QLineEdit::returnPressed, m_login, [this] { m_login->click(); });
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            const LoginFormState form = this->container().read(loginFormProvider);
+            if (LoginFormStateX::isValid(form) && !form.isSubmitting)
+                this->container().readNotifier(loginFormProvider)->submit();
+        });
 }
 
 AuthTitleBarButton* LoginScreen::_buildTitleBarButton(const QString& character,

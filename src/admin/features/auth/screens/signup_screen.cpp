@@ -48,10 +48,15 @@ SignupScreen::SignupScreen(ProviderContainer& container, QWidget* parent) : Cons
 
     rebuild();
 
-    // Keyboard: open on the first field; Enter in a field signs up, Escape closes as "X" does.
+    // Keyboard: open on the first field; Enter in a field signs up when SIGN UP would (the form
+    // state decides, the button is only redrawn on the next build); Escape closes as "X" does.
     focusOnShow(this, m_fullName->lineEdit());
     for (Win98TextField* field : {m_fullName, m_email, m_password, m_confirm})
-        connect(field->lineEdit(), &QLineEdit::returnPressed, m_submit, [this] { m_submit->click(); });
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            const SignupFormState form = this->container().read(signupFormProvider);
+            if (SignupFormStateX::isValid(form) && !form.isSubmitting)
+                this->container().readNotifier(signupFormProvider)->submit();
+        });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
     escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
