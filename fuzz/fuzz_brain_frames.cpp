@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Json json;
     try {
-        json = Json::parse(data, data + size);
+        json = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const Json::exception&) {
         return 0;
     }

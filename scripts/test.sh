@@ -10,7 +10,10 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 cmake --build "$BUILD" -j "$JOBS"
 # A short fuzzing run of the Brain PC frame handler (clang, libFuzzer) with leak detection, before the suite.
 bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-30}"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+# Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
+# (each named in tests/lsan.supp).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.

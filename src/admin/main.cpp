@@ -6,6 +6,7 @@
 #include "core/engine/native_engine.h"
 #include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/widgets/startup_error_screen.h"
+#include "admin/services/update_service.h"
 #include "core/foundation/errors.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
@@ -51,8 +52,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane Admin"));
 
-    // One console per user: a launch that carries the sign-in deep link hands it to the running
-    // console and ends.
+    // One console per user: a later launch hands its sign-in deep link (or, without one, a request
+    // to show the window) to the running console and ends.
     SingleInstance instance;
     if (!instance.start(QCoreApplication::arguments()))
         return 0;
@@ -60,6 +61,14 @@ int main(int argc, char** argv)
 
     // 2. The hosted backend's client: restores a kept session before start-up goes on.
     const Settings settings = Settings::fromEnvironment();
+    if (const std::optional<QString> problem = UpdateService::manifestUrlProblem(settings.manifestUrl)) {
+        debugPrint(QStringLiteral("Settings check failed: ") + *problem);
+        Win98AdminTheme::apply(app);
+        StartupErrorScreen error(*problem);
+        error.resize(800, 500);
+        error.show();
+        return app.exec();
+    }
     SupabaseClient client(SupabaseClientOptions{settings.backendUrl, settings.backendAnonKey});
     if (const std::optional<QString> failure = QCoro::waitFor(initializeBackend(client))) {
         // Start-up goes no further; say what is wrong instead of showing the gate.
@@ -87,5 +96,10 @@ int main(int argc, char** argv)
     KorvaneAdminApp root(container);
     installStartupProbe(&root);
     root.show();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &root, [&root] {
+        root.setWindowState((root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        root.raise();
+        root.activateWindow();
+    });
     return app.exec();
 }

@@ -14,59 +14,33 @@
 #include "admin/features/subscriptions/subscriptions_screen.h"
 #include "admin/features/users/users_screen.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 namespace korvane {
 
 namespace {
-QWidget* placeholder(const QString& name, QWidget* parent)
+template <class Screen> QWidget* make(state::ProviderContainer& container, QWidget* parent)
 {
-    auto* w = new QWidget(parent);
-    auto* l = new QVBoxLayout(w);
-    auto* label = new QLabel(name, w);
-    label->setAlignment(Qt::AlignCenter);
-    l->addWidget(label);
-    return w;
+    return new Screen(container, parent);
 }
 } // namespace
 
-QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
+const AdminPageTable& adminPages()
 {
-    static const char* names[] = {
-        "AdminDashboardScreen",  "QuickActionsScreen",  "BrainPcScreen",   "BrainTasksScreen",    "UsersScreen",
-        "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
-        "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
-    switch (index) {
-    case 0:
-        return new AdminDashboardScreen(container, parent);
-    case 4:
-        return new UsersScreen(container, parent);
-    case 10:
-        return new DatabaseBrowserScreen(container, parent);
-    case 12:
-        return new DevToolsScreen(container, parent);
-    case 11:
-        return new EngineScreen(container, parent);
-    case 2:
-        return new BrainPcScreen(container, parent);
-    case 3:
-        return new BrainTasksScreen(container, parent);
-    case 7:
-        return new AnalyticsScreen(container, parent);
-    case 8:
-        return new NotificationsScreen(container, parent);
-    case 6:
-        return new SubscriptionsScreen(container, parent);
-    case 1:
-        return new QuickActionsScreen(container, parent);
-    case 5:
-        return new FeatureFlagsScreen(container, parent);
-    case 9:
-        return new AuditLogsScreen(container, parent);
-    default:
-        return placeholder(QString::fromLatin1(names[index < 0 || index > 12 ? 0 : index]), parent);
-    }
+    static const AdminPageTable pages{{
+        {0, "Dashboard", "dashboard", make<AdminDashboardScreen>},
+        {1, "Quick Actions", "bolt", make<QuickActionsScreen>},
+        {2, "Brain PC", "dns", make<BrainPcScreen>},
+        {3, "Brain Tasks", "playlist_play", make<BrainTasksScreen>},
+        {4, "Users", "people", make<UsersScreen>},
+        {5, "Feature Flags", "toggle_on", make<FeatureFlagsScreen>},
+        {6, "Subscriptions", "credit_card", make<SubscriptionsScreen>},
+        {7, "Analytics", "bar_chart", make<AnalyticsScreen>},
+        {8, "Notifications", "notifications", make<NotificationsScreen>},
+        {9, "Audit Logs", "security", make<AuditLogsScreen>},
+        {10, "Database", "storage", make<DatabaseBrowserScreen>},
+        {11, "Engine", "memory", make<EngineScreen>},
+        {12, "Dev Tools", "build", make<DevToolsScreen>},
+    }};
+    return pages;
 }
 
 } // namespace korvane

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUdpSocket>
+#include <cstdint>
+#include <limits>
 
 namespace korvane {
 
@@ -37,14 +39,18 @@ qint64 integerMember(const Json& object, const char* key)
     // nlohmann keeps 10 and 10.0 apart; only the former is an integer.
     if (!v.is_number_integer())
         throw TypeError(QStringLiteral("Brain PC config: \"%1\" must be an integer").arg(QLatin1String(key)));
+    // 2^63 and above parse as unsigned and would wrap to a negative number.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        throw TypeError(QStringLiteral("Brain PC config: \"%1\" is out of range").arg(QLatin1String(key)));
     return v.get<qint64>();
 }
 
 // ssh reads a destination that begins with "-" as an option (-oProxyCommand=...), and white space or
-// control characters have no place in a host or user name: refuse them before they reach ssh.
-void requireSafeSshName(const QString& value, const char* key)
+// control characters have no place in a host or user name: refuse them before they reach ssh. A host
+// must not hold "@" either: ssh splits the destination at its last "@", so it would change the user.
+void requireSafeSshName(const QString& value, const char* key, bool isHost)
 {
-    bool unsafe = value.startsWith(QLatin1Char('-'));
+    bool unsafe = value.startsWith(QLatin1Char('-')) || (isHost && value.contains(QLatin1Char('@')));
     for (QChar c : value) {
         const auto category = c.category();
         if (c.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format)
@@ -52,9 +58,9 @@ void requireSafeSshName(const QString& value, const char* key)
     }
     if (unsafe) {
         const QString shown = QString::fromStdString(Json(value.toStdString()).dump());
-        throw FormatException(QStringLiteral("Brain PC config: \"%1\" must not begin with \"-\" or contain white "
-                                             "space or control characters: %2")
-                                  .arg(QLatin1String(key), shown));
+        throw FormatException(QStringLiteral("Brain PC config: \"%1\" must not begin with \"-\" or contain %2white "
+                                             "space or control characters: %3")
+                                  .arg(QLatin1String(key), isHost ? QStringLiteral("\"@\", ") : QString(), shown));
     }
 }
 
@@ -66,7 +72,7 @@ Json readJsonObject(const QByteArray& bytes)
         throw FormatException(QStringLiteral("Brain PC config: not valid UTF-8 text"));
     Json root;
     try {
-        root = Json::parse(text.toStdString());
+        root = parseJson(text.toStdString());
     } catch (const Json::parse_error& e) {
         throw FormatException(QStringLiteral("Brain PC config: ") + QString::fromUtf8(e.what()));
     }
@@ -85,7 +91,12 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
-    return file.readAll();
+    // No more than the cap and one byte is read, whatever the file claims to hold.
+    const QByteArray bytes = file.read(BrainPCConnector::kMaxConfigBytes + 1);
+    if (bytes.size() > BrainPCConnector::kMaxConfigBytes)
+        throw FormatException(
+            QStringLiteral("Brain PC config: larger than %1 bytes").arg(BrainPCConnector::kMaxConfigBytes));
+    return bytes;
 }
 
 QByteArray parseMacAddress(const QString& mac)
@@ -176,8 +187,9 @@ QCoro::Task<> runPowerCommand(BrainPCConfig config, QString command)
     } catch (...) {
         // A machine going down drops the ssh link before ssh can report success.
         const QString text = errorText(std::current_exception());
+        // OpenSSH words it "Connection to HOST closed by remote host.".
         if (text.contains(QLatin1String("Connection closed")) || text.contains(QLatin1String("Connection reset")) ||
-            text.contains(QLatin1String("Broken pipe")))
+            text.contains(QLatin1String("Broken pipe")) || text.contains(QLatin1String("closed by remote host")))
             co_return;
         throw;
     }
@@ -227,8 +239,8 @@ BrainPCConfig BrainPCConfig::fromJson(const Json& root)
     const QString macAddress = stringMember(pc, "mac_address");
     const QString broadcastIp = stringMember(pc, "broadcast_ip");
 
-    requireSafeSshName(host, "host");
-    requireSafeSshName(username, "username");
+    requireSafeSshName(host, "host", true);
+    requireSafeSshName(username, "username", false);
     return BrainPCConfig(host, username, sshKeyPath, connectionTimeout, macAddress, broadcastIp);
 }
 

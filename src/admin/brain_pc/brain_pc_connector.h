@@ -16,8 +16,9 @@ public:
                   QString broadcastIp);
 
     // Reads the decoded root object of the configuration file. All eleven members of "brain_pc"
-    // are required and must be of their JSON kind; throws TypeError otherwise. Refuses (FormatException)
-    // a host or user name that ssh could take for an option.
+    // are required and must be of their JSON kind; throws TypeError otherwise (also for an integer
+    // beyond the 64-bit range). Refuses (FormatException) a host or user name that ssh could take for
+    // an option, and a host holding "@".
     static BrainPCConfig fromJson(const Json& root);
 
     const QString& host() const { return m_host; }
@@ -48,6 +49,8 @@ public:
 class BrainPCConnector {
 public:
     static constexpr quint16 kWakeOnLanPort = 9;
+    // Far beyond any real configuration; a larger file is refused unread.
+    static constexpr qint64 kMaxConfigBytes = 1024 * 1024;
 
     explicit BrainPCConnector(BrainPCConfig config) : m_config(std::move(config)) {}
 

@@ -54,12 +54,13 @@ inline std::size_t combine(std::size_t seed, std::size_t value)
 template <> struct ValueCodec<double> {
     static double read(const Json& v, const char* record, const char* key)
     {
+        // Unsigned first: is_number_integer() also holds for 2^63 and above, which would wrap.
         if (v.is_number_float())
             return v.get<double>();
-        if (v.is_number_integer())
-            return double(v.get<std::int64_t>());
         if (v.is_number_unsigned())
             return double(v.get<std::uint64_t>());
+        if (v.is_number_integer())
+            return double(v.get<std::int64_t>());
         throwKind(record, key, "a number", v);
     }
     static Json write(double v) { return v; }
@@ -77,14 +78,15 @@ template <> struct ValueCodec<double> {
 template <> struct ValueCodec<std::int64_t> {
     static std::int64_t read(const Json& v, const char* record, const char* key)
     {
-        if (v.is_number_integer())
-            return v.get<std::int64_t>();
+        // Unsigned first (see above); 2^63 and beyond saturate like too large reals.
         if (v.is_number_unsigned()) {
             const auto u = v.get<std::uint64_t>();
             return u > std::uint64_t(std::numeric_limits<std::int64_t>::max())
                        ? std::numeric_limits<std::int64_t>::max()
                        : std::int64_t(u);
         }
+        if (v.is_number_integer())
+            return v.get<std::int64_t>();
         if (v.is_number_float()) {
             const double d = v.get<double>();
             if (!std::isfinite(d))

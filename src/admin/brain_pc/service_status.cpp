@@ -26,15 +26,14 @@ ServiceState serviceStateFromJson(const Json& value)
     const QString supported = serviceStateWords().join(QStringLiteral(", "));
     if (value.is_null())
         throw ArgumentError(QStringLiteral("A value must be provided. Supported values: ") + supported);
-    QString word;
-    if (value.is_string()) {
-        word = QString::fromStdString(value.get<std::string>());
-        const auto i = serviceStateWords().indexOf(word);
-        if (i >= 0)
-            return ServiceState(i);
-    } else {
-        word = QString::fromStdString(value.dump());
-    }
+    // A value of another kind is a type error like any other field's; only an unlisted word is an
+    // argument error.
+    if (!value.is_string())
+        record::throwKind("ServiceStatus", "state", "a string", value);
+    const QString word = QString::fromStdString(value.get<std::string>());
+    const auto i = serviceStateWords().indexOf(word);
+    if (i >= 0)
+        return ServiceState(i);
     throw ArgumentError(QLatin1Char('`') + word + QStringLiteral("` is not one of the supported values: ") + supported);
 }
 

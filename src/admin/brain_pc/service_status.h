@@ -20,8 +20,9 @@ enum class ServiceState { running, stopped, starting, stopping, error, unknown }
 QString serviceStateWord(ServiceState state);
 // "ServiceState.running"
 QString toString(ServiceState state);
-// Exact, case-sensitive match of the JSON word. A missing or null value, or any other word or kind,
-// throws ArgumentError ("A value must be provided. ..." / "`x` is not one of the supported values: ...").
+// Exact, case-sensitive match of the JSON word. A missing or null value, or any other word, throws
+// ArgumentError ("A value must be provided. ..." / "`x` is not one of the supported values: ...");
+// a value that is not a string throws TypeError.
 ServiceState serviceStateFromJson(const Json& value);
 // The six JSON words in order.
 const QStringList& serviceStateWords();

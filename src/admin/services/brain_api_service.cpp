@@ -36,7 +36,7 @@ Json parseObject(const QByteArray& text)
 {
     Json value;
     try {
-        value = Json::parse(text.constData(), text.constData() + text.size());
+        value = parseJson(text);
     } catch (const Json::exception& e) {
         throw FormatException(QString::fromUtf8(e.what()));
     }
@@ -95,6 +95,11 @@ BrainApiService::BrainApiService(Config config, QObject* parent)
     const QString authority = m_config.host + QLatin1Char(':') + QString::number(m_config.port);
     m_baseUrl = QStringLiteral("http://") + authority;
     m_wsUrl = QStringLiteral("ws://") + authority + QStringLiteral("/ws");
+    m_silenceTimer = new QTimer(this);
+    m_silenceTimer->setSingleShot(true);
+    m_silenceTimer->setTimerType(Qt::PreciseTimer);
+    m_silenceTimer->setInterval(m_config.silenceTimeout);
+    QObject::connect(m_silenceTimer, &QTimer::timeout, this, &BrainApiService::_onSilence);
 }
 
 BrainApiService::~BrainApiService()
@@ -128,16 +133,23 @@ void BrainApiService::connect()
     _updateConnectionState(BrainConnectionState::connecting);
     try {
         auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        // Qt closes the link on a larger message instead of buffering it.
+        channel->setMaxAllowedIncomingMessageSize(quint64(m_config.maxMessageBytes));
+        channel->setMaxAllowedIncomingFrameSize(quint64(m_config.maxMessageBytes));
         m_channel = channel;
         const quint64 generation = ++m_channelGeneration;
         auto current = [this, generation] { return generation == m_channelGeneration && m_channel; };
         QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, current](const QString& message) {
-            if (current())
-                _handleWebSocketMessage(message);
+            if (!current())
+                return;
+            m_silenceTimer->start();
+            _handleWebSocketMessage(message);
         });
         QObject::connect(channel, &QWebSocket::binaryMessageReceived, this, [this, current](const QByteArray& message) {
-            if (current())
-                _handleWebSocketBinaryMessage(message);
+            if (!current())
+                return;
+            m_silenceTimer->start();
+            _handleWebSocketBinaryMessage(message);
         });
         // Qt 6.4 names the signal error(); errorOccurred comes with 6.5.
         QObject::connect(channel, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
@@ -158,6 +170,8 @@ void BrainApiService::connect()
         if (!url.isValid())
             throw FormatException(QStringLiteral("Invalid WebSocket address: ") + m_wsUrl);
         channel->open(url);
+        // Also covers a handshake that is never answered.
+        m_silenceTimer->start();
         _updateConnectionState(BrainConnectionState::connected);
         debugPrint(kLog + QStringLiteral("WebSocket connected"));
     } catch (const std::exception& e) {
@@ -199,9 +213,24 @@ void BrainApiService::_handleWebSocketError(const QString& error)
 
 void BrainApiService::_handleWebSocketDone()
 {
+    m_silenceTimer->stop();
     debugPrint(kLog + QStringLiteral("WebSocket closed"));
     _updateConnectionState(BrainConnectionState::disconnected);
     _scheduleReconnect();
+}
+
+// A link that stays open without frames (a stalled peer or network, a handshake never answered)
+// is dropped like a closed one: same state change and the one pending reconnect.
+void BrainApiService::_onSilence()
+{
+    if (!m_channel)
+        return;
+    QWebSocket* channel = m_channel;
+    m_channel = nullptr;
+    QObject::disconnect(channel, nullptr, this, nullptr);
+    channel->abort();
+    channel->deleteLater();
+    _handleWebSocketDone();
 }
 
 void BrainApiService::_handleWebSocketMessage(const QString& message)
@@ -209,7 +238,11 @@ void BrainApiService::_handleWebSocketMessage(const QString& message)
     const char* step = "decode";
     std::optional<HardwareMetrics> metrics;
     try {
-        debugPrint(receivedLine(QStringView(message).left(200)));
+        // Cut before a surrogate pair rather than through it.
+        qsizetype shown = qMin<qsizetype>(message.size(), 200);
+        if (shown == 200 && message.size() > 200 && message.at(199).isHighSurrogate())
+            shown = 199;
+        debugPrint(receivedLine(QStringView(message).left(shown)));
         const QByteArray utf8 = message.toUtf8();
         const Json data = parseObject(utf8);
         const auto type = data.find("type");
@@ -258,6 +291,7 @@ void BrainApiService::_handleWebSocketBinaryMessage(const QByteArray& message)
 
 void BrainApiService::disconnect()
 {
+    m_silenceTimer->stop();
     if (m_reconnectTimer) {
         m_reconnectTimer->stop();
         m_reconnectTimer->deleteLater();

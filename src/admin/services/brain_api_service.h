@@ -41,16 +41,22 @@ public:
     static constexpr std::chrono::milliseconds kHistoryTimeout{10000};
     static constexpr std::chrono::milliseconds kServiceActionTimeout{15000};
     static constexpr std::chrono::milliseconds kReconnectDelay{5000};
+    // Three push intervals without a frame: the link counts as dropped.
+    static constexpr std::chrono::milliseconds kSilenceTimeout{15000};
+    // Far beyond any real answer or frame; larger ones are refused.
+    static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
     static constexpr quint16 kPort = 8080;
 
     // Where and how the service connects. The product uses defaults(); tests point it at a local
-    // server on an ephemeral port and may shorten the reconnect delay and the time-outs.
+    // server on an ephemeral port and may shorten the reconnect delay, the time-outs and the cap.
     struct Config {
         QString host;
         quint16 port = kPort;
         std::chrono::milliseconds reconnectDelay = kReconnectDelay;
         double timeoutScale = 1.0; // multiplies every request time-out
-        static Config defaults();  // host from Settings::fromEnvironment().brainPcHost
+        std::chrono::milliseconds silenceTimeout = kSilenceTimeout;
+        qint64 maxMessageBytes = kMaxMessageBytes; // HTTP answer bodies and WebSocket messages
+        static Config defaults();                  // host from Settings::fromEnvironment().brainPcHost
     };
 
     explicit BrainApiService(QObject* parent = nullptr);
@@ -101,6 +107,7 @@ private:
     void _handleWebSocketBinaryMessage(const QByteArray& message);
     void _handleWebSocketError(const QString& error);
     void _handleWebSocketDone();
+    void _onSilence();
     // The JSON object of a HardwareMetrics record from a decoded metrics frame; throws TypeError
     // or FormatException. host fills in a missing "ip".
     static Json _convertBrainApiToAppFormat(const Json& frame, const QString& host);
@@ -124,6 +131,7 @@ private:
     QWebSocket* m_channel = nullptr;
     quint64 m_channelGeneration = 0; // handlers of replaced channels fall silent
     QTimer* m_reconnectTimer = nullptr;
+    QTimer* m_silenceTimer = nullptr; // restarted by every frame of the current channel
     bool m_isDisposed = false;
     BrainConnectionState m_connectionState = BrainConnectionState::disconnected;
     QNetworkAccessManager* m_network = nullptr;

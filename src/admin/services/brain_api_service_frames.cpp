@@ -54,12 +54,13 @@ const Json& arrayMember(const Json& parent, const char* key)
 // A missing or null number counts as 0.
 double _toDouble(const Json& value, const char* where)
 {
+    // Unsigned first: is_number_integer() also holds for 2^63 and above, which would wrap.
     if (value.is_number_float())
         return value.get<double>();
-    if (value.is_number_integer())
-        return double(value.get<std::int64_t>());
     if (value.is_number_unsigned())
         return double(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return double(value.get<std::int64_t>());
     if (value.is_null())
         return 0.0;
     frameKindError(where, "a number", value);
@@ -129,7 +130,10 @@ private:
 std::string normalisedTimestamp(const std::string& text)
 {
     const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    if (const auto asUtc = DateTime::tryParse(value + QLatin1Char('Z'))) {
+    // Only a text that ends in a digit can lack a zone; anything else (a trailing blank among
+    // them) must not be mended by the added Z and goes to the reader as it is.
+    const bool mayLackZone = !text.empty() && text.back() >= '0' && text.back() <= '9';
+    if (const auto asUtc = mayLackZone ? DateTime::tryParse(value + QLatin1Char('Z')) : std::nullopt) {
         QString written = asUtc->toIso8601String();
         written.chop(1);
         return written.toStdString();

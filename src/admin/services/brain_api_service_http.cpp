@@ -58,6 +58,39 @@ QString queryComponent(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// QUrl decodes "%2E" back to a dot and the request then resolves "." and ".." segments away, so
+// a name made of such a segment would reach another path: it is refused before any request.
+void requireNoDotSegments(const QString& pathAndQuery)
+{
+    const QStringView path = QStringView(pathAndQuery).left(pathAndQuery.indexOf(QLatin1Char('?')));
+    for (const QStringView part : path.split(QLatin1Char('/')))
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            throw ArgumentError(QStringLiteral("\"") + part.toString() +
+                                QStringLiteral("\" cannot be sent as a path segment"));
+}
+
+// Aborts the reply as soon as its announced or received size passes cap, so that an oversized
+// answer is never buffered whole; the flag tells the abort from other failures.
+std::shared_ptr<bool> abortWhenOver(QNetworkReply* reply, qint64 cap)
+{
+    auto tooLarge = std::make_shared<bool>(false);
+    auto check = [reply, tooLarge, cap](qint64 size) {
+        if (!*tooLarge && size > cap) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            check(length);
+    });
+    // Nothing is read before the end, so what is available is all that was received.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, check] { check(reply->bytesAvailable()); });
+    return tooLarge;
+}
+
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const
     {
@@ -76,6 +109,7 @@ std::chrono::milliseconds BrainApiService::_scaled(std::chrono::milliseconds tim
 QCoro::Task<BrainApiService::Answer> BrainApiService::_send(QString method, QString pathAndQuery, bool jsonContentType,
                                                             std::chrono::milliseconds timeout)
 {
+    requireNoDotSegments(pathAndQuery);
     const QUrl url = QUrl::fromEncoded((m_baseUrl + pathAndQuery).toUtf8(), QUrl::StrictMode);
     if (!url.isValid())
         throw ClientException(QStringLiteral("Invalid address: ") + m_baseUrl + pathAndQuery);
@@ -83,6 +117,11 @@ QCoro::Task<BrainApiService::Answer> BrainApiService::_send(QString method, QStr
     // No cookies are kept or sent between requests.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // A redirect is an answer like any other status, never followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Qt always sends a User-Agent and an Accept-Language of its own; compression is the one default
+    // it lets us switch off, and then no compressed answer can unfold past the size cap.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     if (jsonContentType)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // A custom POST keeps Qt from adding a form content type of its own.
@@ -90,11 +129,15 @@ QCoro::Task<BrainApiService::Answer> BrainApiService::_send(QString method, QStr
         method == QLatin1String("GET") ? m_network->get(request)
                                        : m_network->sendCustomRequest(request, method.toLatin1(), QByteArray()));
     QPointer<QNetworkReply> guard(reply.get());
+    const qint64 cap = m_config.maxMessageBytes;
+    const auto tooLarge = abortWhenOver(reply.get(), cap);
     const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
     if (!guard) {
         (void)reply.release();
         throw ClientException(QStringLiteral("Request cancelled"));
     }
+    if (*tooLarge)
+        throw ClientException(QStringLiteral("Answer larger than %1 bytes").arg(cap));
     if (!finished) {
         // Give the connection back: Qt queues further requests behind open ones to the same host.
         reply->abort();

@@ -6,8 +6,10 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <qcoronetworkreply.h>
 
 namespace korvane {
@@ -41,16 +43,73 @@ QList<long long> versionParts(const QString& version)
 {
     QList<long long> parts;
     for (const QString& part : version.split(QLatin1Char('.'))) {
+        // ASCII digits only: toLongLong alone would take blanks and signs.
+        const bool digits = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
         bool ok = false;
-        const long long n = part.toLongLong(&ok);
+        const long long n = digits ? part.toLongLong(&ok) : 0;
         if (!ok)
-            throw FormatException(QStringLiteral("Invalid version part \"%1\" in %2").arg(part, version));
+            throw FormatException(
+                QStringLiteral("Invalid version part \"%1\" in %2").arg(part.left(40), version.left(80)));
         parts << n;
     }
     return parts;
 }
 
+struct Fetched {
+    bool timedOut = false;
+    bool tooLarge = false;
+    int status = 0;
+    QString errorString;
+    QByteArray body;
+};
+
+QCoro::Task<Fetched> fetch(QUrl url, int timeoutMs)
+{
+    // Deleted later: the check resumes inside the reply's own signals.
+    auto* manager = new QNetworkAccessManager;
+    const auto cleanup = qScopeGuard([manager] { manager->deleteLater(); });
+    QNetworkRequest request{url};
+    // The manifest is read from the configured address only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = manager->get(request);
+    Fetched out;
+    const auto watch = [&out, reply](qint64 received) {
+        if (received > UpdateService::maxManifestBytes && !out.tooLarge) {
+            out.tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [watch](qint64 received, qint64 total) { watch(std::max(received, total)); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [watch, reply] { watch(reply->bytesAvailable()); });
+    const bool finished = co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(timeoutMs));
+    if (!finished) {
+        reply->abort();
+        out.timedOut = true;
+        co_return out;
+    }
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (out.tooLarge)
+        co_return out;
+    out.errorString = reply->errorString();
+    if (reply->error() != QNetworkReply::NoError && out.status == 0)
+        co_return out;
+    out.errorString.clear();
+    out.body = reply->readAll();
+    co_return out;
+}
+
 } // namespace
+
+std::optional<QString> UpdateService::manifestUrlProblem(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return QStringLiteral("manifestUrl must be an https address, got \"%1\"").arg(address.left(200));
+    return std::nullopt;
+}
 
 UpdateInfo UpdateInfo::fromJson(const Json& manifest)
 {
@@ -90,34 +149,43 @@ bool UpdateService::_isNewerVersion(const QString& current, const QString& lates
     return false;
 }
 
-QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate()
+QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate(int timeoutMs)
 {
+    co_return (co_await checkForUpdateResult(timeoutMs)).update;
+}
+
+QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateResult(int timeoutMs)
+{
+    UpdateCheckResult result;
     try {
         const QString current = applicationVersion();
         if (current.isEmpty())
             throw Exception(QStringLiteral("The application's version is unknown"));
         debugPrint(QStringLiteral("[UpdateService] Current version: ") + current);
 
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(Settings::fromEnvironment().manifestUrl)};
-        QNetworkReply* reply = manager.get(request);
-        const bool finished = co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(timeoutMs));
-        std::unique_ptr<QNetworkReply> owned(reply);
-        if (!finished) {
-            reply->abort();
-            throw Exception(QStringLiteral("TimeoutException after 0:00:10.000000: Future not completed"));
+        const QString address = Settings::fromEnvironment().manifestUrl;
+        if (const auto problem = manifestUrlProblem(address))
+            throw ArgumentError(*problem);
+        const Fetched reply = co_await fetch(QUrl(address, QUrl::StrictMode), timeoutMs);
+        if (reply.timedOut)
+            throw Exception(QStringLiteral("TimeoutException after %1 ms: Future not completed").arg(timeoutMs));
+        if (reply.tooLarge) {
+            result.failure = QStringLiteral("Failed to fetch version info: %1 (answer larger than %2 bytes)")
+                                 .arg(reply.status)
+                                 .arg(maxManifestBytes);
+            debugPrint(QStringLiteral("[UpdateService] ") + result.failure);
+            co_return result;
         }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            throw Exception(reply->errorString());
-        const QByteArray body = reply->readAll();
-        if (status != 200) {
-            debugPrint(QStringLiteral("[UpdateService] Failed to fetch version info: ") + QString::number(status));
-            co_return std::nullopt;
+        if (!reply.errorString.isEmpty())
+            throw Exception(reply.errorString);
+        if (reply.status != 200) {
+            result.failure = QStringLiteral("Failed to fetch version info: ") + QString::number(reply.status);
+            debugPrint(QStringLiteral("[UpdateService] ") + result.failure);
+            co_return result;
         }
         Json manifest;
         try {
-            manifest = Json::parse(body.constData(), body.constData() + body.size());
+            manifest = parseJson(reply.body);
         } catch (const Json::exception& e) {
             throw FormatException(QString::fromUtf8(e.what()));
         }
@@ -126,14 +194,15 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate()
         const QString latest = requireString(manifest, "version");
         debugPrint(QStringLiteral("[UpdateService] Latest version: ") + latest);
         if (_isNewerVersion(current, latest))
-            co_return UpdateInfo::fromJson(manifest);
-        co_return std::nullopt;
+            result.update = UpdateInfo::fromJson(manifest);
+        co_return result;
     } catch (const std::exception& e) {
-        debugPrint(QStringLiteral("[UpdateService] Error checking for update: ") + errorText(e));
+        result.failure = QStringLiteral("Error checking for update: ") + errorText(e);
     } catch (...) {
-        debugPrint(QStringLiteral("[UpdateService] Error checking for update: unknown error"));
+        result.failure = QStringLiteral("Error checking for update: unknown error");
     }
-    co_return std::nullopt;
+    debugPrint(QStringLiteral("[UpdateService] ") + result.failure);
+    co_return result;
 }
 
 } // namespace korvane

@@ -21,16 +21,30 @@ struct UpdateInfo {
     bool operator==(const UpdateInfo&) const = default;
 };
 
+// What one check found: the offered release, or why the check failed.
+struct UpdateCheckResult {
+    std::optional<UpdateInfo> update;
+    QString failure; // empty unless the check failed
+    bool failed() const { return !failure.isEmpty(); }
+};
+
 // Checks the version manifest for a newer release. Holds no state.
 class UpdateService {
 public:
     UpdateService() = delete;
 
+    static constexpr int timeoutMs = 10000;
+    // Largest manifest read; a longer answer is refused while it arrives.
+    static constexpr qint64 maxManifestBytes = 1024 * 1024;
+
     // The offered release when the manifest's version is newer than ours; nothing when it is
     // not or when anything fails (one "[UpdateService] " line says why). Never throws.
-    static QCoro::Task<std::optional<UpdateInfo>> checkForUpdate();
+    static QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(int timeoutMs = UpdateService::timeoutMs);
+    // The same, telling a failed check from one that found nothing newer.
+    static QCoro::Task<UpdateCheckResult> checkForUpdateResult(int timeoutMs = UpdateService::timeoutMs);
 
-    static constexpr int timeoutMs = 10000;
+    // Why address cannot be the manifest address (it must be https with a host); none when it can.
+    static std::optional<QString> manifestUrlProblem(const QString& address);
 
     // True when latest is newer than current, comparing the first three dot-separated
     // integers; throws FormatException when the versions cannot be compared.

@@ -87,7 +87,7 @@ std::optional<std::int64_t> jwtExpiry(const QString& token)
         parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    const Json claims = Json::parse(decoded.decoded.toStdString(), nullptr, false);
+    const Json claims = parseOrDiscarded(decoded.decoded);
     if (claims.is_discarded())
         return std::nullopt;
     return intField(claims, "exp");
@@ -236,7 +236,7 @@ QByteArray AuthSession::toStored() const
 AuthSession AuthSession::fromStored(const QByteArray& stored)
 {
     const FormatException bad(QStringLiteral("The kept session does not have the expected form"));
-    const Json j = Json::parse(stored.toStdString(), nullptr, false);
+    const Json j = parseOrDiscarded(stored);
     if (j.is_discarded() || !j.is_object() || intField(j, "v") != 1)
         throw bad;
     AuthSession s;

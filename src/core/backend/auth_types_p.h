@@ -9,6 +9,13 @@
 
 namespace korvane::auth_detail {
 
+// JSON from the service (or the kept session) with the nesting limit: a discarded value for text
+// that is malformed or nested too deep.
+inline Json parseOrDiscarded(const QByteArray& text)
+{
+    return parseJsonOrDiscarded(std::string_view(text.constData(), size_t(text.size())));
+}
+
 QString stringField(const Json& object, const char* key);
 std::optional<std::int64_t> intField(const Json& object, const char* key);
 // The "exp" claim of a JWT, read without checking the signature (the service checks it).

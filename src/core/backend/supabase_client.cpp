@@ -1,6 +1,7 @@
 #include "core/backend/supabase_client.h"
 
 #include "core/backend/auth_types_p.h"
+#include "core/foundation/date_time.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
 #include "core/platform/url_launcher.h"
@@ -24,6 +25,7 @@ namespace {
 const QString kPrefix = QStringLiteral("[Auth] ");
 constexpr int kMaxRetryDelayMs = 30000;
 constexpr qsizetype kMaxCodeLength = 1024;
+constexpr qsizetype kMaxErrorLength = 1000;
 
 void debugLine(const QString& text)
 {
@@ -85,7 +87,12 @@ std::optional<AuthUser> SupabaseClient::currentUser() const
 
 std::int64_t SupabaseClient::_now() const
 {
-    return QDateTime::currentSecsSinceEpoch();
+    return _nowMs() / 1000;
+}
+
+std::int64_t SupabaseClient::_nowMs() const
+{
+    return Clock::now().millisecondsSinceEpoch();
 }
 
 QCoro::Task<void> SupabaseClient::initialize()
@@ -215,7 +222,8 @@ QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString
                                    (reply.errorString.isEmpty() ? QStringLiteral("no answer") : reply.errorString));
 
     const bool empty = reply.body.trimmed().isEmpty();
-    Json json = empty ? Json() : Json::parse(reply.body.toStdString(), nullptr, false);
+    // Too deep is malformed too: the answer fails as any unreadable one does.
+    Json json = empty ? Json() : parseOrDiscarded(reply.body);
     const bool malformed = !empty && json.is_discarded();
 
     if (reply.status >= 200 && reply.status < 300) {
@@ -283,7 +291,7 @@ QCoro::Task<AuthResponse> SupabaseClient::signUp(QString email, QString password
 QCoro::Task<void> SupabaseClient::signOut()
 {
     const std::optional<AuthSession> session = m_session;
-    m_codeVerifier.reset();
+    _setCodeVerifier(std::nullopt);
     _setSession(std::nullopt, AuthChangeEvent::SignedOut);
     if (!session)
         co_return;
@@ -309,10 +317,13 @@ QCoro::Task<bool> SupabaseClient::signInWithOAuth(QString provider, QString redi
     QUrl url = m_authUrl;
     url.setPath(m_authUrl.path() + QStringLiteral("/authorize"));
     url.setQuery(query, QUrl::StrictMode);
-    m_codeVerifier = verifier;
+    const bool wasPending = isBrowserSignInPending();
+    m_codeVerifier = verifier; // set before the browser opens: its callback may come at once
     const bool opened = UrlLauncher::launch(url);
     if (!opened)
         m_codeVerifier.reset();
+    if (wasPending != opened)
+        emit browserSignInPendingChanged(opened);
     co_return opened;
 }
 
@@ -321,7 +332,7 @@ QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString code)
     if (!m_codeVerifier)
         throw StateError(QStringLiteral("No browser sign-in is under way"));
     const QString verifier = *m_codeVerifier;
-    m_codeVerifier.reset(); // one exchange per sign-in
+    _setCodeVerifier(std::nullopt); // one exchange per sign-in
     auto alive = m_alive;
     Json body = Json::object();
     body["auth_code"] = code.toStdString();
@@ -335,12 +346,64 @@ QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString code)
     co_return session;
 }
 
+void SupabaseClient::cancelBrowserSignIn()
+{
+    if (m_codeVerifier)
+        debugLine(QStringLiteral("Browser sign-in cancelled"));
+    _setCodeVerifier(std::nullopt);
+}
+
+void SupabaseClient::_setCodeVerifier(std::optional<QString> verifier)
+{
+    const bool wasPending = isBrowserSignInPending();
+    m_codeVerifier = std::move(verifier);
+    if (wasPending != isBrowserSignInPending())
+        emit browserSignInPendingChanged(isBrowserSignInPending());
+}
+
+namespace {
+
+// Form-encoded items of a query or fragment ('+' is a space, as the service encodes them).
+QUrlQuery formItems(QString encoded)
+{
+    return QUrlQuery(encoded.replace(QLatin1Char('+'), QStringLiteral("%20")));
+}
+
+// The service's refusal in a callback: error_description, else error; empty when none.
+QString callbackError(const QUrl& link)
+{
+    for (const QUrlQuery& items :
+         {formItems(link.query(QUrl::FullyEncoded)), formItems(link.fragment(QUrl::FullyEncoded))}) {
+        QString text = items.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded).trimmed();
+        if (text.isEmpty())
+            text = items.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded).trimmed();
+        if (!text.isEmpty())
+            return text.left(kMaxErrorLength);
+    }
+    return {};
+}
+
+} // namespace
+
 bool SupabaseClient::handleDeepLink(const QUrl& link)
 {
     const QUrl expected(kRedirectUrl);
     const bool isCallback = link.isValid() && link.scheme().compare(expected.scheme(), Qt::CaseInsensitive) == 0 &&
                             link.host().compare(expected.host(), Qt::CaseInsensitive) == 0 &&
                             (link.path().isEmpty() || link.path() == QLatin1String("/"));
+    const QString refusal = isCallback ? callbackError(link) : QString();
+    if (!refusal.isEmpty()) {
+        if (!m_codeVerifier) {
+            debugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
+            return false;
+        }
+        // The service (or the provider) turned the sign-in down: end the wait with its words.
+        _setCodeVerifier(std::nullopt);
+        debugLine(QStringLiteral("Browser sign-in failed: ") + refusal);
+        QMetaObject::invokeMethod(
+            this, [this, refusal] { emit authStateChangeError(refusal); }, Qt::QueuedConnection);
+        return true;
+    }
     const QString code =
         isCallback ? QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded) : QString();
     if (!isCallback || code.isEmpty() || code.size() > kMaxCodeLength) {
@@ -391,23 +454,34 @@ void SupabaseClient::_announce(AuthChangeEvent event)
         this, [this, change] { emit authStateChanged(change); }, Qt::QueuedConnection);
 }
 
+qint64 SupabaseClient::_refreshDueInMs() const
+{
+    // Refresh a fifth of the lifetime before expiry, at most a minute before.
+    const qint64 nowMs = _nowMs();
+    const qint64 expiresAtMs = m_session->expiresAt * 1000;
+    const qint64 lifetimeMs = m_session->expiresIn > 0 ? m_session->expiresIn * 1000 : expiresAtMs - nowMs;
+    const qint64 marginMs = std::clamp<qint64>(lifetimeMs / 5, 0, 60000);
+    return expiresAtMs - marginMs - nowMs;
+}
+
 void SupabaseClient::_scheduleRefresh()
 {
     if (!m_session)
         return;
-    // Refresh a fifth of the lifetime before expiry, at most a minute before.
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    const qint64 expiresAtMs = m_session->expiresAt * 1000;
-    const qint64 lifetimeMs = m_session->expiresIn > 0 ? m_session->expiresIn * 1000 : expiresAtMs - nowMs;
-    const qint64 marginMs = std::clamp<qint64>(lifetimeMs / 5, 0, 60000);
-    const qint64 delay = std::clamp<qint64>(expiresAtMs - marginMs - nowMs, 0, 24LL * 3600 * 1000);
-    m_refreshTimer->start(int(delay));
+    // The expiry is a wall-clock time, and a timer does not run while the machine sleeps: look
+    // again at least every tick instead of trusting one long timer.
+    const qint64 tick = std::max(1, m_options.refreshTickMs);
+    m_refreshTimer->start(int(std::clamp<qint64>(_refreshDueInMs(), 0, tick)));
 }
 
 void SupabaseClient::_onRefreshTimer()
 {
-    if (m_session)
+    if (!m_session)
+        return;
+    if (_refreshDueInMs() <= 0)
         _refresh(m_session->refreshToken);
+    else
+        _scheduleRefresh();
 }
 
 QCoro::Task<void> SupabaseClient::_refresh(QString refreshToken)

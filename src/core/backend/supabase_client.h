@@ -120,10 +120,12 @@ struct SupabaseClientOptions {
     // Total deadline of one request.
     int requestTimeoutMs = 15000;
     // Largest response body read; a longer one is refused as malformed.
-    qint64 maxResponseBytes = 1024 * 1024;
+    qint64 maxResponseBytes = 16 * 1024 * 1024;
     // First delay before a refresh that failed on the network is tried again; it doubles up to
     // 30 s for further attempts.
     int refreshRetryMs = 1000;
+    // Longest wait between two looks at the session's expiry (read from Clock).
+    int refreshTickMs = 30000;
 };
 
 // Client of the hosted authentication service's REST API (Supabase auth, "GoTrue"). It keeps the
@@ -167,9 +169,14 @@ public:
     // the session current and announces the sign-in. StateError when no browser sign-in is open.
     QCoro::Task<AuthSession> exchangeCodeForSession(QString code);
     // A deep link from the operating system. korvaneadmin://login-callback?code=… starts the code
-    // exchange (its failure is announced with authStateChangeError) and answers true; anything
-    // else is ignored with a debug line and answers false.
+    // exchange (its failure is announced with authStateChangeError) and answers true; one with
+    // "error" / "error_description" in its query or fragment ends the browser sign-in with that
+    // text, announced the same way; anything else is ignored with a debug line and answers false.
     bool handleDeepLink(const QUrl& link);
+    // Whether a browser sign-in waits for its callback link.
+    bool isBrowserSignInPending() const { return m_codeVerifier.has_value(); }
+    // Gives up the browser sign-in under way: a later callback link is ignored.
+    void cancelBrowserSignIn();
 
     // "sb-" + the first label of the backend host + "-auth-token".
     QString storageKey() const { return m_storageKey; }
@@ -180,6 +187,7 @@ signals:
     // A sign-in completed outside any call (the deep-link code exchange) failed: the message is
     // the service's text for a refusal, else the failure's text form.
     void authStateChangeError(const QString& message);
+    void browserSignInPendingChanged(bool pending);
 
 private:
     struct Reply;
@@ -191,10 +199,13 @@ private:
     void _scheduleRefresh();
     void _onRefreshTimer();
     void _announce(AuthChangeEvent event);
+    void _setCodeVerifier(std::optional<QString> verifier);
     void _persist();
     QCoro::Task<void> _persistLoop();
     QCoro::Task<void> _completeDeepLink(QString code);
     std::int64_t _now() const;
+    std::int64_t _nowMs() const;
+    qint64 _refreshDueInMs() const;
 
     SupabaseClientOptions m_options;
     QUrl m_authUrl;

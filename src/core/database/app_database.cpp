@@ -1,5 +1,7 @@
 #include "core/database/app_database.h"
 
+#include "core/platform/debug_console.h"
+
 #include <QCoroTimer>
 #include <QStringList>
 #include <chrono>
@@ -56,6 +58,8 @@ constexpr std::array<const char*, 16> kUpgradeTo5{{
     "UPDATE shopping_list_items SET notes = '' WHERE notes IS NULL",
 }};
 
+const QString kPrefix = QStringLiteral("[Korvane DB] ");
+
 QString sql(const char* text)
 {
     return QString::fromUtf8(text);
@@ -94,8 +98,12 @@ void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
     QStringList names, values;
     for (const QString& name : stored) {
         const ColumnInfo* col = table.column(name);
-        if (!col)
+        if (!col) {
+            debugPrint(kPrefix + QStringLiteral("Kept the old definition of %1: the file holds the column %2, which "
+                                                "the current definition lacks")
+                                     .arg(table.sqlName(), name));
             return;
+        }
         names << col->quotedName;
         values << (!col->nullable && col->hasDefault
                        ? QStringLiteral("COALESCE(%1, %2)").arg(col->quotedName, col->defaultSql)
@@ -112,8 +120,27 @@ void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
         m.execute(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(rebuilt, table.sqlName()));
         m.execute(QStringLiteral("RELEASE rebuild_table"));
     } catch (...) {
+        debugPrint(kPrefix + QStringLiteral("Kept the old definition of %1: rebuilding it failed: %2")
+                                 .arg(table.sqlName(), errorText(std::current_exception())));
         m.execute(QStringLiteral("ROLLBACK TO rebuild_table"));
         m.execute(QStringLiteral("RELEASE rebuild_table"));
+    }
+}
+
+// Old files whose rebuild failed or was skipped still declare some columns NULL that the
+// current definition makes NOT NULL with a default; an insert leaving them out would store NULL
+// there, which the row reader refuses. Such columns get their default written explicitly.
+void addDefaultsTheFileLacks(SqliteConnection& c, const TableBase& table, ColumnMap& columns)
+{
+    for (const ColumnInfo& col : table.columns()) {
+        if (col.nullable || !col.hasDefault || columns.contains(col.sqlName))
+            continue;
+        if (c.columnNotNull(table.sqlName(), col.sqlName) != false)
+            continue;
+        // The default is the descriptor's own SQL text, never outside input.
+        SqliteStatement st(c, QStringLiteral("SELECT ") + col.defaultSql, {});
+        if (st.step())
+            columns.add(col.sqlName, st.row().at(0));
     }
 }
 
@@ -280,6 +307,7 @@ QCoro::Task<std::int64_t> AppDatabase::insertColumns(const TableBase& table, QSt
     co_await nextTurn();
     ensureAlive(alive);
     SqliteConnection& c = open();
+    addDefaultsTheFileLacks(c, table, columns);
     co_return c.executeInsert(insertStatement(table, columns), orderedValues(table, columns));
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <sqlite3.h>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -63,6 +64,11 @@ std::shared_ptr<SqliteConnection> openDatabase(const std::function<QString()>& d
     }
 }
 
+bool isBusy(const SqliteException& e)
+{
+    return e.primaryCode() == SQLITE_BUSY || e.primaryCode() == SQLITE_LOCKED;
+}
+
 } // namespace
 
 SqliteConnection& LazyConnection::ensureOpen(DatabaseSchema& schema)
@@ -76,6 +82,7 @@ SqliteConnection& LazyConnection::ensureOpen(DatabaseSchema& schema)
             m_connection = m_opener();
             if (m_observer)
                 m_connection->setStatementObserver(m_observer);
+            m_connection->setBusyTimeoutMs(m_busyTimeoutMs);
             m_state = OpenerState::Succeeded;
         } catch (...) {
             m_openerFailure = std::current_exception();
@@ -98,17 +105,32 @@ SqliteConnection& LazyConnection::ensureOpen(DatabaseSchema& schema)
         throw StateError(QStringLiteral("The database has been closed"));
     if (c.protocolFailure())
         std::rethrow_exception(c.protocolFailure());
-    if (c.isOpen())
+    if (c.isOpen() && m_protocolDone)
         return c;
 
-    c.openFile(); // a failure here is not remembered: the next statement tries again
+    if (!c.isOpen())
+        c.openFile(); // a failure here is not remembered: the next statement tries again
     try {
         runVersionProtocol(c, schema);
+        m_protocolDone = true;
+    } catch (const SqliteException& e) {
+        // Another program holding the file past the busy time-out is not a fault of the file:
+        // the next statement runs the protocol again.
+        if (!isBusy(e))
+            c.rememberProtocolFailure(std::current_exception());
+        throw;
     } catch (...) {
         c.rememberProtocolFailure(std::current_exception());
         throw;
     }
     return c;
+}
+
+void LazyConnection::setBusyTimeoutMs(int ms)
+{
+    m_busyTimeoutMs = ms;
+    if (m_connection)
+        m_connection->setBusyTimeoutMs(ms);
 }
 
 void LazyConnection::close()

@@ -33,6 +33,8 @@ public:
 
     // Test seam: sees every statement SQLite runs once the file is open (protocol included).
     void setStatementObserver(std::function<void(const QString&)> observer);
+    // Test seam: how long a statement waits for another program's lock (5 s).
+    void setBusyTimeoutMs(int ms);
 
 private:
     Opener m_opener;
@@ -41,6 +43,8 @@ private:
     std::shared_ptr<SqliteConnection> m_connection;
     std::function<void(const QString&)> m_observer;
     bool m_closed = false;
+    bool m_protocolDone = false;
+    int m_busyTimeoutMs = SqliteConnection::defaultBusyTimeoutMs;
 };
 
 // The console's connection: korvane.db in the folder korvane under the user's Documents folder.

@@ -129,6 +129,15 @@ std::optional<DateTime> SqlCodec<DateTime>::read(const SqlValue& v)
     const auto seconds = SqlCodec<std::int64_t>::read(v);
     if (!seconds)
         return std::nullopt;
+    // The instants a date-time can hold: 100,000,000 days either side of the epoch. Beyond
+    // that the conversion to microseconds would overflow.
+    constexpr std::int64_t kMaxSeconds = 100'000'000LL * 86'400;
+    if (*seconds < -kMaxSeconds || *seconds > kMaxSeconds)
+        throw FormatException(
+            QStringLiteral("Stored date-time %1 is outside the range of representable instants (%2 to %3 seconds)")
+                .arg(*seconds)
+                .arg(-kMaxSeconds)
+                .arg(kMaxSeconds));
     return DateTime::fromMillisecondsSinceEpoch(*seconds * 1000, false);
 }
 

@@ -113,9 +113,18 @@ void SqliteConnection::openFile()
         throw SqliteException(code, message + QStringLiteral(" (") + m_path + QLatin1Char(')'));
     }
     sqlite3_extended_result_codes(db, 1);
+    // A brief lock by another program (a backup, a browser of the file) is waited out.
+    sqlite3_busy_timeout(db, m_busyTimeoutMs);
     m_db = db;
     if (m_observer)
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &SqliteConnection::traceCallback, this);
+}
+
+void SqliteConnection::setBusyTimeoutMs(int ms)
+{
+    m_busyTimeoutMs = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
 }
 
 void SqliteConnection::close()

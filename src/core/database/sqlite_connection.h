@@ -41,6 +41,9 @@ private:
 // synchronous and runs on the caller's (the event loop's) thread.
 class SqliteConnection {
 public:
+    // How long a statement waits while another program holds the file locked.
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
     explicit SqliteConnection(QString path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -53,6 +56,7 @@ public:
     // Creates the file's folder when missing and opens the file for reading and writing,
     // creating it when missing. On failure nothing stays open and the error is thrown.
     void openFile();
+    void setBusyTimeoutMs(int ms);
     // Closes the handle; the connection is never reopened.
     void close();
 
@@ -100,6 +104,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     bool m_closed = false;
+    int m_busyTimeoutMs = defaultBusyTimeoutMs;
     std::exception_ptr m_protocolFailure;
     std::function<void(const QString&)> m_observer;
 };

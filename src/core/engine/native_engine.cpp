@@ -25,6 +25,11 @@ std::shared_ptr<NativeEngine> NativeEngine::instance()
     return s_instance;
 }
 
+QString NativeEngine::libraryFileName()
+{
+    return QString::fromLatin1(libraryName);
+}
+
 QStringList NativeEngine::libraryCandidates()
 {
     QStringList list;

@@ -24,6 +24,8 @@ public:
     // The library file names tried in order, relative to the working directory (a bare name is
     // searched for by the platform loader).
     static QStringList libraryCandidates();
+    // The library's file name on this platform (korvane_engine.dll, libkorvane_engine.so).
+    static QString libraryFileName();
 
     NativeEngine(const NativeEngine&) = delete;
     NativeEngine& operator=(const NativeEngine&) = delete;

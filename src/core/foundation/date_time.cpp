@@ -213,8 +213,10 @@ QDateTime DateTime::toQDateTime() const
 
 std::optional<DateTime> DateTime::tryParse(const QString& text)
 {
+    // Upper-case T and Z only, the zone straight after the time, and at least hours and
+    // minutes once a time is given.
     static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+        R"(^([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})(?:[ T]([0-9]{2}):?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?(Z|([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -223,9 +225,12 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
     // The range of instants a value can hold: 100,000,000 days either side of the epoch.
     if (year < -271821 || year > 275760)
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    if (hour == 24 && (minute != 0 || second != 0))
+    // A day the month has: the next month's first day minus one.
+    const std::int64_t nextMonth =
+        month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, unsigned(month + 1), 1);
+    if (day > nextMonth - daysFromCivil(year, unsigned(month), 1))
         return std::nullopt;
     std::int64_t fraction = 0;
     const QString frac = m.captured(7);

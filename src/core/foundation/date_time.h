@@ -26,7 +26,8 @@ public:
     // The current local time, from the process clock (tests can set it).
     static DateTime now();
 
-    // ISO-8601: a date, optionally a time (T or blank) with fraction, optionally Z or +hh[:mm].
+    // ISO-8601: a date, optionally a time (T or blank, hours and minutes at least) with fraction,
+    // optionally Z or +hh[:mm] straight after it; the date must exist.
     // With a zone the value is UTC, without it is local. Throws FormatException.
     static DateTime parse(const QString& text);
     static std::optional<DateTime> tryParse(const QString& text);

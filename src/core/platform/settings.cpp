@@ -1,6 +1,7 @@
 #include "core/platform/settings.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <QtGlobal>
 
 namespace korvane {
@@ -33,6 +34,37 @@ QString applicationVersion()
 QString buildTime()
 {
     return QStringLiteral(KORVANE_BUILD_TIME);
+}
+
+QString platformName()
+{
+#if defined(Q_OS_WIN)
+    const QString os = QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    const QString os = QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+    const QString os = QStringLiteral("Linux");
+#else
+    const QString os = QSysInfo::kernelType();
+#endif
+    const QString arch = QSysInfo::buildCpuArchitecture();
+    if (arch == QLatin1String("x86_64"))
+        return os + QStringLiteral(" x64");
+    if (arch == QLatin1String("i386"))
+        return os + QStringLiteral(" x86");
+    return os + QLatin1Char(' ') + arch;
+}
+
+QString buildType()
+{
+    const QString type = QStringLiteral(KORVANE_BUILD_TYPE);
+    if (!type.isEmpty())
+        return type;
+#ifdef NDEBUG
+    return QStringLiteral("Release");
+#else
+    return QStringLiteral("Debug");
+#endif
 }
 
 } // namespace korvane

@@ -18,5 +18,9 @@ struct Settings {
 // time it was built ("2026-01-05 10:00:00").
 QString applicationVersion();
 QString buildTime();
+// The platform the console was built for ("Windows x64", "Linux x64", "Linux arm64").
+QString platformName();
+// The build type of this build ("Debug", "Release", "RelWithDebInfo", …).
+QString buildType();
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -17,11 +18,21 @@ namespace {
 
 constexpr qsizetype kMaxMessageBytes = 4096;
 constexpr int kReadTimeoutMs = 5000;
+constexpr int kProbeTimeoutMs = 2000;
+constexpr int kLockTimeoutMs = 5000;
 const QByteArray kAck = "ok\n";
 
 void debugLine(const QString& text)
 {
     debugPrint(QStringLiteral("[Auth] ") + text);
+}
+
+// Next to the socket when the name is a path, else in the temporary folder.
+QString lockFilePath(const QString& serverName)
+{
+    if (QDir::isAbsolutePath(serverName))
+        return serverName + QStringLiteral(".lock");
+    return QDir(QDir::tempPath()).filePath(serverName + QStringLiteral(".lock"));
 }
 
 } // namespace
@@ -57,13 +68,14 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::handOver(const QUrl& link, int timeoutMs) const
+bool SingleInstance::handOver(const std::optional<QUrl>& link, int timeoutMs) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(link.toEncoded() + '\n');
+    // An empty line asks the running console to come to the front.
+    socket.write((link ? link->toEncoded() : QByteArray()) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The running console answers once it has the link.
@@ -87,26 +99,37 @@ bool SingleInstance::listen()
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
     }
+    // Two launches at the same moment must not both find the name free.
+    QLockFile lock(lockFilePath(m_serverName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kLockTimeoutMs))
+        return false;
     // Ask first: with restricted access Qt binds the socket elsewhere and moves it into place,
     // which would silently take the name from a running console.
     {
         QLocalSocket probe;
         probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(500))
+        if (probe.waitForConnected(kProbeTimeoutMs))
+            return false;
+        // Only a name nobody listens on is free; a console too busy to answer still holds it.
+        const auto error = probe.error();
+        if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError)
             return false;
     }
-    // Nobody answers: whatever is left under the name belongs to a run that ended.
+    // Nobody listens: whatever is left under the name belongs to a run that ended.
     QLocalServer::removeServer(m_serverName);
     return m_server->listen(m_serverName);
 }
 
 bool SingleInstance::start(const QStringList& arguments)
 {
-    const std::optional<QUrl> link = deepLinkFromArguments(arguments);
-    if (link && handOver(*link))
-        return false;
-    listen();
-    return true;
+    if (listen())
+        return true;
+    // Another console holds the channel: this launch only passes its link (or asks for the
+    // window) and ends, whether or not the other one answers.
+    if (!handOver(deepLinkFromArguments(arguments)))
+        debugLine(QStringLiteral("The running console did not take this launch's request"));
+    return false;
 }
 
 void SingleInstance::_accept()
@@ -128,12 +151,15 @@ void SingleInstance::_accept()
                 socket->abort();
                 return;
             }
-            const QUrl link(QString::fromUtf8(buffer->left(end)), QUrl::StrictMode);
+            const QByteArray line = buffer->left(end).trimmed();
             buffer->clear();
             socket->write(kAck);
             socket->flush();
             socket->disconnectFromServer();
-            emit deepLinkReceived(link);
+            if (line.isEmpty())
+                emit activationRequested();
+            else
+                emit deepLinkReceived(QUrl(QString::fromUtf8(line), QUrl::StrictMode));
         });
     }
 }

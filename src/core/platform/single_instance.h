@@ -10,9 +10,10 @@ class QLocalServer;
 
 namespace korvane {
 
-// One console per user: the first launch listens on a local socket; a later launch that carries a
-// deep link (the browser starts "korvane-admin korvaneadmin://login-callback?code=…") hands the
-// link to it and exits. Only the same user can connect to the socket.
+// One console per user: the first launch listens on a local socket; any later launch hands over
+// to it and exits — the deep link it carries (the browser starts "korvane-admin
+// korvaneadmin://login-callback?code=…"), or, without one, a request to raise the window. Only the
+// same user can connect to the socket.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +25,16 @@ public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Sends link to a running console. True when one took it; false when none answers.
-    bool handOver(const QUrl& link, int timeoutMs = 2000) const;
+    // Sends link (none: a request to come to the front) to a running console. True when one took
+    // it; false when none answers.
+    bool handOver(const std::optional<QUrl>& link, int timeoutMs = 2000) const;
     // Starts listening for links from later launches. False when another console listens already.
     bool listen();
     bool isListening() const;
 
-    // The start-up step: a launch carrying a link hands it over when a console runs (answers
-    // false: this process should exit); otherwise it listens and answers true.
+    // The start-up step: listens and answers true; when another console holds the channel, hands
+    // this launch's link (or the request to come to the front) to it and answers false: this
+    // process should exit, never run as a second console.
     bool start(const QStringList& arguments);
 
     // Registers the korvaneadmin scheme for the user where the program does it itself (Windows:
@@ -40,6 +43,8 @@ public:
 
 signals:
     void deepLinkReceived(const QUrl& link);
+    // A later launch without a link: the console should show its window.
+    void activationRequested();
 
 private:
     void _accept();

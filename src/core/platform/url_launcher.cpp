@@ -15,7 +15,10 @@ UrlLauncher::Opener& opener()
 bool UrlLauncher::canLaunch(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
+    // A link with user information ("https://127.0.0.1@host/x") reads as one host and opens another.
+    if (url.userInfo().isEmpty() && url.authority().contains(QLatin1Char('@')))
+        return false;
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
            (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 

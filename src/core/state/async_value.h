@@ -40,7 +40,7 @@ public:
     QString errorText() const { return korvane::errorText(m_error); }
 
     // Same result, marked as being recomputed.
-    AsyncValue refreshing() const
+    [[nodiscard]] AsyncValue refreshing() const
     {
         AsyncValue v = *this;
         v.m_refreshing = !isLoading();

@@ -1,6 +1,8 @@
 #include "core/state/provider_container.h"
 
 #include <QMetaObject>
+#include <QStringList>
+#include <QtGlobal>
 #include <algorithm>
 
 namespace korvane::state {
@@ -14,18 +16,27 @@ ElementBase::~ElementBase() = default;
 
 void ElementBase::ensureBuilt()
 {
-    if (m_built || m_building || m_disposed)
+    if (m_building)
+        throw DependencyCycleError(m_container.cycleThrough(this));
+    if (m_built || m_disposed)
         return;
+    auto& stack = m_container.m_buildStack;
     m_building = true;
+    stack.push_back(this);
     m_token = std::make_shared<BuildToken>();
     Ref ref(m_container, this, m_token);
     m_built = true;
     try {
         build(ref);
     } catch (...) {
+        // Nothing half-built stays behind: the next read builds again.
+        stack.pop_back();
         m_building = false;
+        m_built = false;
+        disposeBuild();
         throw;
     }
+    stack.pop_back();
     m_building = false;
 }
 
@@ -36,14 +47,30 @@ void ElementBase::disposeBuild()
     m_token.reset();
     auto disposers = std::move(m_disposers);
     m_disposers.clear();
-    for (auto& d : disposers)
-        d();
+    // Every callback runs even when one throws; the first failure is passed on afterwards,
+    // except during the container's destruction, which cannot fail.
+    std::exception_ptr failure;
+    for (auto& d : disposers) {
+        try {
+            d();
+        } catch (...) {
+            if (!m_container.m_destroying) {
+                if (!failure)
+                    failure = std::current_exception();
+                continue;
+            }
+            qWarning("onDispose of provider %s failed: %s", m_provider.name(),
+                     qPrintable(errorText(std::current_exception())));
+        }
+    }
     for (ElementBase* dep : m_dependencies) {
         auto& ds = dep->m_dependents;
         ds.erase(std::remove(ds.begin(), ds.end(), this), ds.end());
         m_container.scheduleDisposeCheck(dep);
     }
     m_dependencies.clear();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ElementBase::invalidate()
@@ -51,11 +78,19 @@ void ElementBase::invalidate()
     if (m_disposed)
         return;
     const bool wasBuilt = m_built;
-    disposeBuild();
     m_built = false;
+    // A failing onDispose callback is passed on once the invalidation is complete.
+    std::exception_ptr failure;
+    try {
+        disposeBuild();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (wasBuilt)
         onInvalidated();
     notifyChanged();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ElementBase::notifyChanged()
@@ -131,6 +166,14 @@ void ElementBase::disposeElement()
     onElementDisposed();
 }
 
+ProviderContainer& Ref::live() const
+{
+    ProviderContainer* c = m_life->container;
+    if (!c || c->m_destroying)
+        throw ContainerDisposedError();
+    return *c;
+}
+
 void Ref::onDispose(std::function<void()> fn)
 {
     if (mounted())
@@ -181,7 +224,9 @@ void ProviderSubscription::close()
     m_id = -1;
 }
 
-ProviderContainer::ProviderContainer(std::vector<Override> overrides) : m_context(std::make_unique<QObject>())
+ProviderContainer::ProviderContainer(std::vector<Override> overrides)
+    : m_life(std::make_shared<detail::ContainerLife>(detail::ContainerLife{this})),
+      m_context(std::make_unique<QObject>())
 {
     for (auto& o : overrides)
         m_overrides[o.provider] = std::move(o);
@@ -190,18 +235,43 @@ ProviderContainer::ProviderContainer(std::vector<Override> overrides) : m_contex
 ProviderContainer::~ProviderContainer()
 {
     m_destroying = true;
-    // Newest first: dependents were created after what they depend on.
-    for (auto it = m_creationOrder.rbegin(); it != m_creationOrder.rend(); ++it) {
-        auto e = m_elements.find(*it);
-        if (e != m_elements.end())
+    m_life->container = nullptr;
+    // Newest first: dependents were created after what they depend on. Nothing can be created
+    // from here on, so the order stays as it is.
+    const std::vector<const ProviderBase*> order(m_creationOrder.rbegin(), m_creationOrder.rend());
+    for (const ProviderBase* p : order) {
+        auto e = m_elements.find(p);
+        if (e == m_elements.end())
+            continue;
+        try {
             e->second->disposeElement();
+        } catch (...) {
+            qWarning("disposing provider %s failed: %s", p->name(), qPrintable(errorText(std::current_exception())));
+        }
     }
     m_elements.clear();
     m_context.reset();
 }
 
+void ProviderContainer::requireUsable() const
+{
+    if (m_destroying)
+        throw ContainerDisposedError();
+}
+
+QString ProviderContainer::cycleThrough(const ElementBase* again) const
+{
+    QStringList names;
+    auto first = std::find(m_buildStack.begin(), m_buildStack.end(), again);
+    for (auto it = first; it != m_buildStack.end(); ++it)
+        names << QString::fromUtf8((*it)->provider().name());
+    names << QString::fromUtf8(again->provider().name());
+    return QStringLiteral("dependency cycle: ") + names.join(QStringLiteral(" -> "));
+}
+
 ElementBase* ProviderContainer::elementFor(const ProviderBase& provider)
 {
+    requireUsable();
     auto it = m_elements.find(&provider);
     if (it != m_elements.end())
         return it->second.get();
@@ -225,6 +295,7 @@ ProviderSubscription ProviderContainer::subscribe(const ProviderBase& provider, 
 
 void ProviderContainer::invalidate(const ProviderBase& provider)
 {
+    requireUsable();
     auto it = m_elements.find(&provider);
     if (it != m_elements.end())
         it->second->invalidate();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/errors.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -14,6 +16,27 @@ class ProviderContainer;
 class ElementBase;
 class Ref;
 
+// Thrown when a provider is reached through a container that is gone or being destroyed
+// ("container disposed"); a body suspended across the container's end sees it on resuming.
+class ContainerDisposedError : public StateError {
+public:
+    ContainerDisposedError() : StateError(QStringLiteral("container disposed")) {}
+};
+
+// Thrown when a provider is built while it is already being built: the message names the
+// chain, e.g. "dependency cycle: a -> b -> a".
+class DependencyCycleError : public StateError {
+public:
+    using StateError::StateError;
+};
+
+namespace detail {
+// Shared with every Ref: lets a Ref outlive its container and notice it is gone.
+struct ContainerLife {
+    ProviderContainer* container = nullptr;
+};
+} // namespace detail
+
 // A provider's identity is its address; providers are constant global objects.
 class ProviderBase {
 public:
@@ -24,7 +47,7 @@ public:
 
     const char* name() const { return m_name; }
     bool isAutoDispose() const { return m_autoDispose; }
-    virtual std::unique_ptr<ElementBase> createElement(ProviderContainer& container) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<ElementBase> createElement(ProviderContainer& container) const = 0;
 
 private:
     const char* m_name;
@@ -32,7 +55,7 @@ private:
 };
 
 // Replaces a provider's body in one container (root-scope override).
-struct Override {
+struct [[nodiscard]] Override {
     const ProviderBase* provider;
     std::function<std::unique_ptr<ElementBase>(ProviderContainer&)> create;
 };
@@ -60,7 +83,7 @@ public:
     // listeners are told on the event loop.
     void notifyChanged();
 
-    int addListener(std::function<void()> onChange);
+    [[nodiscard]] int addListener(std::function<void()> onChange);
     void removeListener(int id);
     bool hasListeners() const { return !m_listeners.empty(); }
 
@@ -100,8 +123,8 @@ private:
     int m_nextListener = 0;
 };
 
-// Removes a container-level listener when destroyed.
-class ProviderSubscription {
+// Removes a container-level listener when destroyed: keep it as long as you listen.
+class [[nodiscard]] ProviderSubscription {
 public:
     ProviderSubscription() = default;
     ProviderSubscription(ProviderContainer* container, const ProviderBase* provider, int id);
@@ -118,6 +141,13 @@ private:
 };
 
 // One container per run (tests make their own). Elements are created lazily, on first read.
+//
+// Destruction disposes the elements newest first. While it runs the container refuses every
+// use: an onDispose callback that reads, watches, creates, subscribes to or invalidates a
+// provider gets ContainerDisposedError, so the order of disposal never changes under it. A
+// callback that lets the error (or any other) escape is reported with a warning and the
+// remaining callbacks still run. After destruction, Refs kept in coroutine frames or
+// notifiers throw ContainerDisposedError on any use that needs the container.
 class ProviderContainer {
 public:
     explicit ProviderContainer(std::vector<Override> overrides = {});
@@ -146,10 +176,10 @@ public:
     }
 
     // onChange runs on the event loop after the provider's value changed or it was invalidated.
-    ProviderSubscription subscribe(const ProviderBase& provider, std::function<void()> onChange);
+    [[nodiscard]] ProviderSubscription subscribe(const ProviderBase& provider, std::function<void()> onChange);
 
     // Listener with values: called with the previous and the current value.
-    template <class P, class F> ProviderSubscription listen(const P& provider, F onChange)
+    template <class P, class F> [[nodiscard]] ProviderSubscription listen(const P& provider, F onChange)
     {
         auto previous = std::make_shared<typename P::Value>(read(provider));
         return subscribe(provider, [this, &provider, previous, onChange]() mutable {
@@ -174,49 +204,58 @@ public:
     // Runs fn on the event loop unless the container is gone by then.
     void post(std::function<void()> fn);
     QObject* context() const { return m_context.get(); }
+    // False from the start of destruction on.
+    bool isUsable() const { return !m_destroying; }
 
 private:
     friend class ElementBase;
     friend class ProviderSubscription;
+    friend class Ref;
     void scheduleDisposeCheck(ElementBase* e);
     void disposeIfUnused(const ProviderBase* provider);
+    void requireUsable() const;
+    QString cycleThrough(const ElementBase* again) const;
 
+    std::shared_ptr<detail::ContainerLife> m_life;
     std::unique_ptr<QObject> m_context;
     std::unordered_map<const ProviderBase*, Override> m_overrides;
     std::unordered_map<const ProviderBase*, std::unique_ptr<ElementBase>> m_elements;
     std::vector<const ProviderBase*> m_creationOrder;
+    // Elements being built, outermost first: a build that meets one of them is a cycle.
+    std::vector<ElementBase*> m_buildStack;
     bool m_destroying = false;
 };
 
 // Handed to a provider body: watch (read and depend), read, listen, invalidate, onDispose.
-// Safe to keep in a coroutine frame: after its build is dropped it only reads.
+// Safe to keep in a coroutine frame or a notifier: after its build is dropped it only reads,
+// and once the container is gone every use that needs it throws ContainerDisposedError.
 class Ref {
 public:
     Ref(ProviderContainer& container, ElementBase* self, std::shared_ptr<BuildToken> token)
-        : m_container(&container), m_self(self), m_token(std::move(token))
+        : m_life(container.m_life), m_self(self), m_token(std::move(token))
     {
     }
 
     template <class P> typename P::Value watch(const P& provider)
     {
-        auto* e = m_container->element(provider);
+        auto* e = live().element(provider);
         if (mounted())
             m_self->addDependency(e);
         e->ensureBuilt();
         return e->value();
     }
 
-    template <class P> typename P::Value read(const P& provider) { return m_container->read(provider); }
+    template <class P> typename P::Value read(const P& provider) { return live().read(provider); }
 
-    template <class P> auto readNotifier(const P& provider) { return m_container->readNotifier(provider); }
+    template <class P> auto readNotifier(const P& provider) { return live().readNotifier(provider); }
 
     template <class P, class F> void listen(const P& provider, F onChange)
     {
-        auto sub = std::make_shared<ProviderSubscription>(m_container->listen(provider, std::move(onChange)));
+        auto sub = std::make_shared<ProviderSubscription>(live().listen(provider, std::move(onChange)));
         onDispose([sub] { sub->close(); });
     }
 
-    void invalidate(const ProviderBase& provider) { m_container->invalidate(provider); }
+    void invalidate(const ProviderBase& provider) { live().invalidate(provider); }
     void invalidateSelf()
     {
         if (mounted())
@@ -226,10 +265,13 @@ public:
 
     // False once this build was dropped (invalidated or disposed).
     bool mounted() const { return m_token && m_token->alive; }
-    ProviderContainer& container() const { return *m_container; }
+    // The container; throws ContainerDisposedError once it is gone or being destroyed.
+    ProviderContainer& container() const { return live(); }
 
 private:
-    ProviderContainer* m_container;
+    ProviderContainer& live() const;
+
+    std::shared_ptr<detail::ContainerLife> m_life;
     ElementBase* m_self;
     std::shared_ptr<BuildToken> m_token;
 };

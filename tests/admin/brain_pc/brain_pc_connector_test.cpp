@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <limits>
 #include <optional>
 
 using namespace korvane;
@@ -227,6 +228,11 @@ private slots:
                                            << "";
         QTest::newRow("retry_attempts as a boolean") << "retry_attempts"
                                                      << "true";
+        // Beyond the 64-bit range: refused, never wrapped to a negative number.
+        QTest::newRow("timeout of 2^64 - 1") << "connection_timeout"
+                                             << "18446744073709551615";
+        QTest::newRow("port of 2^63") << "port"
+                                      << "9223372036854775808";
     }
 
     void fromJsonRejectsUnreadableConfig()
@@ -269,6 +275,8 @@ private slots:
         QTest::newRow("host with a newline") << "host"
                                              << "brain\npc";
         QTest::newRow("host with a control character") << "host" << QStringLiteral("brain") + QChar(1);
+        QTest::newRow("host naming another user") << "host"
+                                                  << "root@brain-pc.local";
         QTest::newRow("user as an option") << "username"
                                            << "-lroot";
         QTest::newRow("user with a trailing newline") << "username"
@@ -290,6 +298,16 @@ private slots:
                                              QStringLiteral("\" must not begin with \"-\"")),
                      qPrintable(e.toString()));
         }
+    }
+
+    void fromJsonKeepsTheLargestTimeoutAndAnAtInTheUser()
+    {
+        Json root = validConfig();
+        root["brain_pc"]["connection_timeout"] = Json::parse("9223372036854775807");
+        root["brain_pc"]["username"] = "admin@corp";
+        const BrainPCConfig c = BrainPCConfig::fromJson(root);
+        QCOMPARE(c.connectionTimeout(), std::numeric_limits<qint64>::max());
+        QCOMPARE(c.username(), QStringLiteral("admin@corp"));
     }
 
     void fromJsonAcceptsOrdinaryNames()
@@ -319,9 +337,15 @@ private slots:
         writeFile(asset, dump(configWith(QStringLiteral("host"), R"("first")")));
         QCOMPARE(valueOf(BrainPCConnector::loadFrom(asset, cwd.path())).config().host(), QStringLiteral("first"));
 
-        // Not JSON, not an object, not a valid configuration, unsafe, missing: the second file is used.
-        const QList<QByteArray> badAssets{"{not json", "[1]", dump(configWith(QStringLiteral("port"), "22.5")),
-                                          dump(configWith(QStringLiteral("host"), R"("-oX")"))};
+        // Not JSON, not an object, not a valid configuration, unsafe, too deep, too large, missing: the
+        // second file is used.
+        const QList<QByteArray> badAssets{
+            "{not json",
+            "[1]",
+            dump(configWith(QStringLiteral("port"), "22.5")),
+            dump(configWith(QStringLiteral("host"), R"("-oX")")),
+            QByteArray(100000, '[') + QByteArray(100000, ']'),
+            dump(configWith(QStringLiteral("api_protocol"), QStringLiteral("\"%1\"").arg(QString(1024 * 1024, 'h'))))};
         for (const QByteArray& bad : badAssets) {
             writeFile(asset, bad);
             QCOMPARE(valueOf(BrainPCConnector::loadFrom(asset, cwd.path())).config().host(), QStringLiteral("second"));
@@ -351,6 +375,12 @@ private slots:
         QTest::newRow("missing member") << dump(configWith(QStringLiteral("retry_delay"), QString())) << "TypeError: ";
         QTest::newRow("unsafe host") << dump(configWith(QStringLiteral("host"), R"("-F/tmp/cfg")"))
                                      << "FormatException: Brain PC config: \"host\" must not";
+        QTest::newRow("nested 100,000 deep")
+            << QByteArray(R"({"x":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + QByteArray(R"(,"y":1})")
+            << "FormatException: Brain PC config: ";
+        QTest::newRow("over 1 MiB") << dump(configWith(QStringLiteral("api_protocol"),
+                                                       QStringLiteral("\"%1\"").arg(QString(1024 * 1024, 'h'))))
+                                    << "FormatException: Brain PC config: larger than 1048576 bytes";
     }
 
     void loadFromReportsErrorsOfTheSecondFile()
@@ -458,6 +488,11 @@ private slots:
         QTest::newRow("shutdown, key refused")
             << false << 255 << QByteArray("admin@brain-pc.local: Permission denied (publickey).\n")
             << "Exception: Remote command failed: admin@brain-pc.local: Permission denied (publickey).\n";
+        // OpenSSH's own words when the far end goes down under it.
+        QTest::newRow("reboot, closed by remote host")
+            << true << 255 << QByteArray("Connection to brain-pc.local closed by remote host.\r\n") << QString();
+        QTest::newRow("shutdown, closed by remote host")
+            << false << 255 << QByteArray("Connection to 127.0.0.1 closed by remote host.") << QString();
         QTest::newRow("reboot, phrase in other case")
             << true << 1 << QByteArray("connection reset") << "Exception: Remote command failed: connection reset";
         QTest::newRow("reboot, sudo refused") << true << 1 << QByteArray("sudo: a password is required")

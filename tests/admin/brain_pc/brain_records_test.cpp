@@ -96,6 +96,8 @@ private slots:
     void roundTripsWholeRecords();
     void equalityFollowsFields();
     void realEqualityAndHash();
+    void bigIntegersWidenOrSaturate_data();
+    void bigIntegersWidenOrSaturate();
     void dockerContainerReads();
     void enumTextForms();
 };
@@ -251,6 +253,19 @@ void TestBrainRecords::rejects_data()
         << R"({"name":"a","displayName":"A","state":null,"lastChecked":"2026-01-05T10:00:00Z"})"
         << "Invalid argument(s): A value must be provided. Supported values: running, stopped, starting, stopping, "
            "error, unknown";
+    QTest::newRow("state as a number")
+        << "ServiceStatus"
+        << R"({"name":"a","displayName":"A","state":3,"lastChecked":"2026-01-05T10:00:00Z"})"
+        << "TypeError: ServiceStatus.state";
+    QTest::newRow("state as a list")
+        << "ServiceStatus"
+        << R"({"name":"a","displayName":"A","state":["running"],"lastChecked":"2026-01-05T10:00:00Z"})"
+        << "TypeError: ServiceStatus.state";
+    QTest::newRow("state as a boolean in a list")
+        << "ServiceListResponse"
+        << R"({"services":[{"name":"a","displayName":"A","state":true,"lastChecked":"2026-01-05T10:00:00Z"}],
+               "timestamp":"2026-01-05T10:00:00Z"})"
+        << "TypeError: ServiceStatus.state";
     QTest::newRow("state missing") << "ServiceStatus"
                                    << R"({"name":"a","displayName":"A","lastChecked":"2026-01-05T10:00:00Z"})"
                                    << "Invalid argument(s): A value must be provided. Supported values: ";
@@ -394,6 +409,53 @@ void TestBrainRecords::realEqualityAndHash()
     QVERIFY(CoreMetrics(0, 1, 2, 3).hash() != MemoryMetrics(0, 1, 2, 3).hash());
 }
 
+void TestBrainRecords::bigIntegersWidenOrSaturate_data()
+{
+    QTest::addColumn<QString>("number"); // JSON text
+    QTest::addColumn<double>("real");
+    QTest::addColumn<qint64>("integer");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    QTest::newRow("2^63 - 1") << "9223372036854775807" << 9223372036854775807.0 << max;
+    QTest::newRow("2^63") << "9223372036854775808" << 9223372036854775808.0 << max;
+    QTest::newRow("2^64 - 1") << "18446744073709551615" << 18446744073709551615.0 << max;
+    QTest::newRow("2^64, read as a real") << "18446744073709551616" << 18446744073709551616.0 << max;
+    QTest::newRow("-2^63") << "-9223372036854775808" << -9223372036854775808.0 << std::numeric_limits<qint64>::min();
+}
+
+// Integers from 2^63 on arrive as unsigned numbers: reals take their value, integers saturate;
+// none wraps to a negative number.
+void TestBrainRecords::bigIntegersWidenOrSaturate()
+{
+    QFETCH(QString, number);
+    QFETCH(double, real);
+    QFETCH(qint64, integer);
+    const CoreMetrics core = CoreMetrics::fromJson(
+        parse(QStringLiteral(R"({"coreId":%1,"usagePercent":%1,"temperature":0,"frequency":%1})").arg(number)));
+    QCOMPARE(core.coreId(), integer);
+    QCOMPARE(core.usagePercent(), real);
+    QCOMPARE(core.frequency(), real);
+
+    const NetworkMetrics network = NetworkMetrics::fromJson(parse(
+        QStringLiteral(R"({"rxMbps":%1,"txMbps":0,"interfaceName":"e","ipAddress":"x","rxPackets":%1,"txPackets":0})")
+            .arg(number)));
+    QCOMPARE(network.rxMbps(), real);
+    QCOMPARE(network.rxPackets(), integer);
+
+    const ServiceStatus status = ServiceStatus::fromJson(parse(
+        QStringLiteral(
+            R"({"name":"a","displayName":"A","state":"running","lastChecked":"2026-01-05T10:00:00Z","pid":%1,"cpuPercent":%1,"memoryMb":%1})")
+            .arg(number)));
+    QCOMPARE(status.pid().value_or(0), integer);
+    QCOMPARE(status.cpuPercent().value_or(0), real);
+    QCOMPARE(status.memoryMb().value_or(0), real);
+
+    const TemperatureMetrics temps = TemperatureMetrics::fromJson(
+        parse(QStringLiteral(R"({"cpuTemp":%1,"gpuTemp":0,"cpuCoreTemps":[%1],"diskTemps":{"sda":%1}})").arg(number)));
+    QCOMPARE(temps.cpuTemp(), real);
+    QCOMPARE(temps.cpuCoreTemps().value(0), real);
+    QCOMPARE(temps.diskTemps().value(QStringLiteral("sda")).value_or(0), real);
+}
+
 void TestBrainRecords::dockerContainerReads()
 {
     const DockerContainer c = DockerContainer::fromJson(
@@ -410,12 +472,6 @@ void TestBrainRecords::enumTextForms()
     QCOMPARE(toString(ServiceState::running), QStringLiteral("ServiceState.running"));
     QCOMPARE(toString(ServiceState::unknown), QStringLiteral("ServiceState.unknown"));
     QVERIFY(serviceStateFromJson(Json("stopping")) == ServiceState::stopping);
-    try {
-        serviceStateFromJson(Json(3));
-        QFAIL("a number is not a state");
-    } catch (const ArgumentError& e) {
-        QVERIFY(e.toString().startsWith(QStringLiteral("Invalid argument(s): `3` is not one of")));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestBrainRecords)

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <memory>
 
@@ -82,6 +83,36 @@ Route routeOf(const QString& op)
     return Route::History;
 }
 
+// A bare HTTP server on 127.0.0.1 that records each request head and answers every request with
+// the same bytes, then keeps the connection open: for answers the simulator cannot give.
+class RawHttpServer {
+public:
+    RawHttpServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    for (qsizetype end; (end = buffer->indexOf("\r\n\r\n")) >= 0;) {
+                        heads << buffer->left(end);
+                        buffer->remove(0, end + 4);
+                        socket->write(answer);
+                    }
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    QByteArray answer;
+    QList<QByteArray> heads;
+
+private:
+    QTcpServer m_server;
+};
+
 quint16 deadPort()
 {
     QTcpServer probe;
@@ -114,6 +145,14 @@ private slots:
     void serviceActionNeverFails_data();
     void serviceActionNeverFails();
     void productTimeOuts();
+    void redirectsAreNotFollowed_data();
+    void redirectsAreNotFollowed();
+    void dotSegmentsNeverReachTheServer_data();
+    void dotSegmentsNeverReachTheServer();
+    void requestsCarryNoHeadersOfTheirOwn();
+    void oversizedAnswersAreAborted_data();
+    void oversizedAnswersAreAborted();
+    void answerAtTheCapIsRead();
 
 private:
     std::unique_ptr<BrainPcSimulator> m_sim;
@@ -305,6 +344,12 @@ void TestBrainApiHttp::badBodiesCarryPrefixOnce_data()
            "running, stopped, starting, stopping, error, unknown";
     QTest::newRow("services: bad date") << "services" << QByteArray(R"({"services":[],"timestamp":"soon"})")
                                         << "Exception: Failed to fetch services: FormatException: ";
+    QTest::newRow("system info: nested 100,000 deep")
+        << "systemInfo" << QByteArray(R"({"x":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + R"(,"y":1})"
+        << "Exception: Failed to fetch system info: FormatException: ";
+    QTest::newRow("services: nested in a record")
+        << "services" << QByteArray(R"({"services":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+        << "Exception: Failed to fetch services: FormatException: ";
     QTest::newRow("history: a missing series")
         << "history" << QByteArray(R"({"cpuUsage":[]})") << "Exception: Failed to fetch history: TypeError: ";
 }
@@ -421,6 +466,158 @@ void TestBrainApiHttp::productTimeOuts()
     QVERIFY(BrainApiService::kHistoryTimeout == 10000ms);
     QVERIFY(BrainApiService::kServiceActionTimeout == 15000ms);
     QCOMPARE(BrainApiService::Config::defaults().timeoutScale, 1.0);
+}
+
+void TestBrainApiHttp::redirectsAreNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("301") << 301;
+    QTest::newRow("302") << 302;
+    QTest::newRow("303") << 303;
+    QTest::newRow("307") << 307;
+    QTest::newRow("308") << 308;
+}
+
+// A redirect is an answer with a status other than 200: it fails, and nothing else is asked for.
+void TestBrainApiHttp::redirectsAreNotFollowed()
+{
+    QFETCH(int, status);
+    RawHttpServer server;
+    server.answer = QStringLiteral("HTTP/1.1 %1 Moved\r\nLocation: http://127.0.0.1:%2/docker/containers\r\n"
+                                   "Content-Length: 2\r\n\r\n{}")
+                        .arg(status)
+                        .arg(server.port())
+                        .toLatin1();
+    BrainApiService service(BrainApiService::Config{kHost, server.port()});
+    QCOMPARE(failureOf(service, QStringLiteral("systemInfo")),
+             QStringLiteral("Exception: Failed to fetch system info: Exception: Failed to fetch system info: %1")
+                 .arg(status));
+    const ServiceActionResult r = await(service.restartService(QStringLiteral("ollama")));
+    QCOMPARE(r.message().value_or(QString()),
+             QStringLiteral("Error: Exception: Service action failed: %1").arg(status));
+    QCOMPARE(server.heads.size(), 2);
+    QVERIFY(server.heads[0].startsWith("GET /system/info HTTP/1.1"));
+    QVERIFY(server.heads[1].startsWith("POST /services/ollama/restart HTTP/1.1"));
+}
+
+void TestBrainApiHttp::dotSegmentsNeverReachTheServer_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("failure"); // empty: the request goes out
+    QTest::addColumn<QByteArray>("sentPath");
+    const QString refused = QStringLiteral("Invalid argument(s): \"%1\" cannot be sent as a path segment");
+    QTest::newRow("logs of ..") << "logs"
+                                << ".."
+                                << "Exception: Failed to fetch logs: " + refused.arg("..") << QByteArray();
+    QTest::newRow("logs of .") << "logs"
+                               << "."
+                               << "Exception: Failed to fetch logs: " + refused.arg(".") << QByteArray();
+    QTest::newRow("container action on ..")
+        << "containerAction"
+        << ".."
+        << "Exception: Failed to stop container: " + refused.arg("..") << QByteArray();
+    QTest::newRow("service action on ..") << "serviceAction"
+                                          << ".."
+                                          << "Error: " + refused.arg("..") << QByteArray();
+    QTest::newRow("service action on .") << "serviceAction"
+                                         << "."
+                                         << "Error: " + refused.arg(".") << QByteArray();
+    // Dots beside other characters are an ordinary segment.
+    QTest::newRow("logs of ...") << "logs"
+                                 << "..." << QString() << QByteArray("/docker/.../logs");
+    QTest::newRow("logs of .env") << "logs"
+                                  << ".env" << QString() << QByteArray("/docker/.env/logs");
+    QTest::newRow("service action on ../x") << "serviceAction"
+                                            << "../x" << QString() << QByteArray("/services/..%2Fx/start");
+}
+
+void TestBrainApiHttp::dotSegmentsNeverReachTheServer()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, name);
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, sentPath);
+    QString got;
+    if (op == QLatin1String("serviceAction")) {
+        const ServiceActionResult r = await(m_service->startService(name));
+        got = r.success() ? QString() : r.message().value_or(QString());
+    } else {
+        try {
+            if (op == QLatin1String("logs"))
+                await(m_service->getDockerLogs(name));
+            else
+                await(m_service->controlDockerContainer(name, QStringLiteral("stop")));
+        } catch (const std::exception& e) {
+            got = errorText(e);
+        }
+    }
+    if (sentPath.isEmpty()) {
+        QCOMPARE(got, failure);
+        QVERIFY(m_sim->requests().isEmpty());
+    } else {
+        QCOMPARE(m_sim->requests().size(), 1);
+        QCOMPARE(m_sim->requests().first().rawPath, sentPath);
+    }
+}
+
+// Besides the service actions' Content-Type, only what Qt always sends goes out, and compression
+// is switched off.
+void TestBrainApiHttp::requestsCarryNoHeadersOfTheirOwn()
+{
+    for (const QString& op : {QStringLiteral("systemInfo"), QStringLiteral("containers"), QStringLiteral("logs"),
+                              QStringLiteral("stopContainer"), QStringLiteral("services"), QStringLiteral("history")})
+        failureOf(*m_service, op);
+    await(m_service->restartService(QStringLiteral("ollama")));
+    QCOMPARE(m_sim->requests().size(), 7);
+    const QList<QByteArray> alwaysSent{"host", "connection", "accept-encoding", "accept-language", "user-agent"};
+    for (const auto& r : m_sim->requests()) {
+        QList<QByteArray> allowed = alwaysSent;
+        if (r.method == "POST")
+            allowed << "content-length";
+        if (r.route == Route::ServiceAction)
+            allowed << "content-type";
+        for (const auto& [name, value] : r.headers)
+            QVERIFY2(allowed.contains(name.toLower()), name.constData());
+        QCOMPARE(r.header("Accept-Encoding"), QByteArray("identity"));
+    }
+}
+
+void TestBrainApiHttp::oversizedAnswersAreAborted_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("announced over the cap, the rest held back")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1073741824\r\n\r\n{\"x\":\"") +
+               QByteArray(1024, 'x');
+    QTest::newRow("no length, sent past the cap")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"x\":\"") +
+               QByteArray(BrainApiService::kMaxMessageBytes + 64 * 1024, 'x');
+}
+
+// The product's cap and time-outs: the answer fails at once with the size error, long before
+// the time-out, and the rest is never waited for.
+void TestBrainApiHttp::oversizedAnswersAreAborted()
+{
+    QFETCH(QByteArray, answer);
+    RawHttpServer server;
+    server.answer = answer;
+    BrainApiService service(BrainApiService::Config{kHost, server.port()});
+    const QString tooLarge = QStringLiteral("ClientException: Answer larger than 16777216 bytes");
+    QCOMPARE(failureOf(service, QStringLiteral("systemInfo")),
+             QStringLiteral("Exception: Failed to fetch system info: ") + tooLarge);
+    const ServiceActionResult r = await(service.restartService(QStringLiteral("ollama")));
+    QCOMPARE(r.message().value_or(QString()), QStringLiteral("Error: ") + tooLarge);
+}
+
+void TestBrainApiHttp::answerAtTheCapIsRead()
+{
+    const QByteArray head = R"({"hostname":"brain-pc","pad":")";
+    QByteArray body = head + QByteArray(BrainApiService::kMaxMessageBytes - head.size() - 2, 'p') + "\"}";
+    QCOMPARE(body.size(), BrainApiService::kMaxMessageBytes);
+    m_sim->setFault(Route::SystemInfo, {200, body, 0});
+    const Json info = await(m_service->getSystemInfo());
+    QCOMPARE(info.at("hostname").get<std::string>(), std::string("brain-pc"));
 }
 
 QTEST_GUILESS_MAIN(TestBrainApiHttp)

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace korvane;
@@ -22,11 +23,15 @@ const QString kHost = QStringLiteral("127.0.0.1");
 
 // A service wired to a simulator, recording what both streams deliver.
 struct Harness {
-    explicit Harness(std::chrono::milliseconds reconnectDelay = 5000ms)
+    explicit Harness(std::chrono::milliseconds reconnectDelay = 5000ms,
+                     const std::function<void(BrainApiService::Config&)>& tune = {})
     {
         sim.setFrameInterval(0);
         port = sim.start();
-        service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port, reconnectDelay});
+        BrainApiService::Config config{kHost, port, reconnectDelay};
+        if (tune)
+            tune(config);
+        service = std::make_unique<BrainApiService>(config);
         QObject::connect(service.get(), &BrainApiService::metricsReceived,
                          [this](const HardwareMetrics& m) { metrics << m; });
         QObject::connect(service.get(), &BrainApiService::connectionStateChanged,
@@ -95,6 +100,10 @@ private slots:
     void reconnectCycles_data();
     void reconnectCycles();
     void reconnectsAfterServerDrop();
+    void silentLinkCountsAsDropped_data();
+    void silentLinkCountsAsDropped();
+    void framesKeepTheLinkAlive();
+    void oversizedMessageClosesTheLink();
     void disposeStopsEverything();
 };
 
@@ -104,6 +113,8 @@ void TestBrainMetricsStream::productAddresses()
     QCOMPARE(service.baseUrl(), QStringLiteral("http://127.0.0.1:8080"));
     QCOMPARE(service.wsUrl(), QStringLiteral("ws://127.0.0.1:8080/ws"));
     QVERIFY(BrainApiService::Config::defaults().reconnectDelay == 5000ms);
+    QVERIFY(BrainApiService::Config::defaults().silenceTimeout == 15000ms);
+    QCOMPARE(BrainApiService::Config::defaults().maxMessageBytes, 16 * 1024 * 1024);
     QVERIFY(service.connectionState() == BrainConnectionState::disconnected);
     QCOMPARE(toString(BrainConnectionState::connecting), QStringLiteral("BrainConnectionState.connecting"));
 }
@@ -162,6 +173,15 @@ void TestBrainMetricsStream::convertsFrames_data()
         << R"({"type":"HardwareMetrics","cpu":null,"temps":null,"disk":null})"
         << "temperatures"
         << "TemperatureMetrics(cpuTemp: 0.0, gpuTemp: 0.0, motherboardTemp: 0.0, cpuCoreTemps: [], diskTemps: {})";
+    QTest::newRow("integers from 2^63 widen to their real value")
+        << R"({"type":"HardwareMetrics","network":{"rx_bytes_sec":9223372036854775808,"tx_bytes_sec":18446744073709551615}})"
+        << "network"
+        << "NetworkMetrics(rxMbps: 70368744177664.0, txMbps: 140737488355328.0, interfaceName: unknown, ipAddress: "
+           "127.0.0.1, rxPackets: 0, txPackets: 0)";
+    QTest::newRow("ram of 2^64 - 1 bytes")
+        << R"({"type":"HardwareMetrics","ram":{"total":18446744073709551615,"used":9223372036854775808}})"
+        << "memory"
+        << "MemoryMetrics(usedGb: 8589934592.0, totalGb: 17179869184.0, usagePercent: 0.0, availableGb: 8589934592.0)";
     QTest::newRow("timestamp kept, UTC") << R"({"type":"HardwareMetrics","timestamp":"2026-01-05T10:00:00Z"})"
                                          << "timestamp"
                                          << "2026-01-05 10:00:00.000Z";
@@ -297,6 +317,21 @@ void TestBrainMetricsStream::logLines_data()
         << QStringList{QStringLiteral("[BrainAPI] Received message: ") + longFrame.left(200) + QStringLiteral("..."),
                        QStringLiteral("[BrainAPI] Processing HardwareMetrics message"),
                        QStringLiteral("[BrainAPI] Metrics processed successfully")};
+    // 199 characters, then an emoji of two UTF-16 units: the line stops before it, not inside it.
+    const QString pairAt199 =
+        QStringLiteral(R"({"type":"Ping","pad":"%1%2%3"})")
+            .arg(QString(199 - 22, QLatin1Char('p')), QStringLiteral("\U0001F600"), QString(20, QLatin1Char('q')));
+    QTest::newRow("cut before a surrogate pair")
+        << pairAt199
+        << QStringList{QStringLiteral("[BrainAPI] Received message: ") + pairAt199.left(199) + QStringLiteral("..."),
+                       QStringLiteral("[BrainAPI] Ignoring non-metrics message: Ping")};
+    const QString pairAt198 =
+        QStringLiteral(R"({"type":"Ping","pad":"%1%2%3"})")
+            .arg(QString(198 - 22, QLatin1Char('p')), QStringLiteral("\U0001F600"), QString(20, QLatin1Char('q')));
+    QTest::newRow("a surrogate pair that fits is kept whole")
+        << pairAt198
+        << QStringList{QStringLiteral("[BrainAPI] Received message: ") + pairAt198.left(200) + QStringLiteral("..."),
+                       QStringLiteral("[BrainAPI] Ignoring non-metrics message: Ping")};
     QTest::newRow("no type") << R"({"cpu":{}})"
                              << QStringList{QStringLiteral(R"([BrainAPI] Received message: {"cpu":{}}...)"),
                                             QStringLiteral("[BrainAPI] Ignoring non-metrics message: null")};
@@ -338,6 +373,18 @@ void TestBrainMetricsStream::badFrameKeepsConnection_data()
                                                 << "TypeError: frame member disk";
     QTest::newRow("unreadable timestamp") << R"({"type":"HardwareMetrics","timestamp":"yesterday"})"
                                           << "FormatException: ";
+    QTest::newRow("timestamp with a trailing blank")
+        << R"({"type":"HardwareMetrics","timestamp":"2026-01-05T10:00:00 "})"
+        << "FormatException: ";
+    QTest::newRow("timestamp with a trailing tab")
+        << R"({"type":"HardwareMetrics","timestamp":"2026-01-05T10:00:00.123\t"})"
+        << "FormatException: ";
+    QTest::newRow("date with a trailing blank") << R"({"type":"HardwareMetrics","timestamp":"2026-01-05 "})"
+                                                << "FormatException: ";
+    QTest::newRow("nested 100,000 deep") << QStringLiteral(R"({"x":%1%2,"y":1})")
+                                                .arg(QString(100000, QLatin1Char('[')),
+                                                     QString(100000, QLatin1Char(']')))
+                                         << "FormatException: ";
     QTest::newRow("timestamp as a number") << R"({"type":"HardwareMetrics","timestamp":1})"
                                            << "TypeError: frame member timestamp";
     QTest::newRow("interface as a number") << R"({"type":"HardwareMetrics","network":{"interface":5}})"
@@ -449,6 +496,87 @@ void TestBrainMetricsStream::reconnectsAfterServerDrop()
     h.sim.pushFrameNow();
     QVERIFY(waitUntil([&] { return h.metrics.size() == 1; }));
     QVERIFY(h.service->connectionState() == BrainConnectionState::connected);
+}
+
+void TestBrainMetricsStream::silentLinkCountsAsDropped_data()
+{
+    QTest::addColumn<bool>("handshakeAnswered");
+    QTest::newRow("open link without frames") << true;
+    QTest::newRow("handshake never answered") << false;
+}
+
+// No frame for the silence time-out: the link is dropped as if the server had closed it, with
+// one reconnect one delay later.
+void TestBrainMetricsStream::silentLinkCountsAsDropped()
+{
+    QFETCH(bool, handshakeAnswered);
+    const auto tune = [](BrainApiService::Config& c) { c.silenceTimeout = 300ms; };
+    Harness h(200ms, tune);
+    QTcpServer mute; // accepts the connection and never says a word
+    int muteConnections = 0;
+    if (!handshakeAnswered) {
+        QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&mute, &QTcpServer::newConnection, [&] {
+            while (mute.hasPendingConnections())
+                mute.nextPendingConnection();
+            ++muteConnections;
+        });
+        BrainApiService::Config config{kHost, mute.serverPort(), 200ms};
+        tune(config);
+        h.service = std::make_unique<BrainApiService>(config);
+        QObject::connect(h.service.get(), &BrainApiService::connectionStateChanged,
+                         [&](BrainConnectionState s) { h.states << s; });
+    }
+    const auto connections = [&] { return handshakeAnswered ? h.sim.connectionsAccepted() : muteConnections; };
+    DebugConsoleCapture log;
+    h.service->connect();
+    QVERIFY(waitUntil([&] { return h.service->connectionState() == BrainConnectionState::disconnected; }));
+    QCOMPARE(cycleText(h.states), QStringLiteral("connecting connected disconnected"));
+    QVERIFY(h.service->hasPendingReconnect());
+    QVERIFY(!h.service->hasChannel());
+    QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).size(), 1);
+    QCOMPARE(connections(), 1);
+    if (handshakeAnswered)
+        QVERIFY(waitUntil([&] { return h.sim.clientCount() == 0; }));
+
+    // The one reconnect opens a new link, which the same watchdog guards.
+    QVERIFY(waitUntil([&] { return connections() == 2; }));
+    QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] Attempting reconnection...")).size(), 1);
+    QVERIFY(waitUntil([&] { return log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).size() == 2; }));
+    h.service->dispose();
+}
+
+void TestBrainMetricsStream::framesKeepTheLinkAlive()
+{
+    Harness h(200ms, [](BrainApiService::Config& c) { c.silenceTimeout = 2000ms; });
+    DebugConsoleCapture log;
+    QVERIFY(h.open());
+    // Frames every 100 ms for more than the silence time-out.
+    h.sim.setFrameInterval(100);
+    QVERIFY(waitUntil([&] { return h.metrics.size() >= 30; }, 20000));
+    h.sim.setFrameInterval(0);
+    QVERIFY(h.service->connectionState() == BrainConnectionState::connected);
+    QCOMPARE(h.sim.connectionsAccepted(), 1);
+    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).isEmpty());
+}
+
+// A message over the cap is refused by the socket, which closes the link; the reconnect brings
+// the stream back.
+void TestBrainMetricsStream::oversizedMessageClosesTheLink()
+{
+    Harness h(200ms, [](BrainApiService::Config& c) { c.maxMessageBytes = 64 * 1024; });
+    DebugConsoleCapture log;
+    QVERIFY(h.open());
+    h.sim.pushText(
+        QStringLiteral(R"({"type":"HardwareMetrics","pad":"%1"})").arg(QString(100 * 1024, QLatin1Char('z'))));
+    QVERIFY(waitUntil([&] { return h.sim.connectionsAccepted() == 2 && h.sim.clientCount() == 1; }));
+    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] Received message: ")).isEmpty());
+    QVERIFY(h.metrics.isEmpty());
+    QVERIFY(h.states.contains(BrainConnectionState::disconnected));
+    // Up to the cap, frames read as ever.
+    h.sim.pushText(
+        QStringLiteral(R"({"type":"HardwareMetrics","pad":"%1"})").arg(QString(60 * 1024, QLatin1Char('z'))));
+    QVERIFY(waitUntil([&] { return h.metrics.size() == 1; }));
 }
 
 void TestBrainMetricsStream::disposeStopsEverything()

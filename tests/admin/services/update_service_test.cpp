@@ -4,6 +4,7 @@
 #include "admin/services/update_service.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTest>
 
@@ -51,6 +52,25 @@ private slots:
                                                 << "2.0.0" << 1;
         QTest::newRow("not a number") << "1.0.0"
                                       << "1.a.0" << -1;
+        // Digits only: no blanks, signs or line breaks around a part.
+        QTest::newRow("blanks around") << "1.0.0"
+                                       << " 1.0.1 " << -1;
+        QTest::newRow("blank inside a part") << "1.0.0"
+                                             << "1.0. 1" << -1;
+        QTest::newRow("plus sign") << "1.0.0"
+                                   << "+2.0.0" << -1;
+        QTest::newRow("minus sign") << "1.0.0"
+                                    << "1.-1.0" << -1;
+        QTest::newRow("line break") << "1.0.0"
+                                    << "1.0.1\n"
+                                    << -1;
+        QTest::newRow("empty part") << "1.0.0"
+                                    << "1..1" << -1;
+        QTest::newRow("other script's digits") << "1.0.0" << QString::fromUtf8("1.0.\xd9\xa1") << -1;
+        QTest::newRow("too large") << "1.0.0"
+                                   << "99999999999999999999.0.0" << -1;
+        QTest::newRow("leading zeros") << "1.0.0"
+                                       << "1.0.01" << 1;
     }
 
     void compare()
@@ -155,13 +175,130 @@ private slots:
 
     void timeoutYieldsNothing()
     {
-        m_server.setBody(test::ManifestServer::manifest("9.0.0"));
-        m_server.setDelayMs(UpdateService::timeoutMs + 1500);
+        // An answer held past the check's own (shortened) time-out, by a server of its own that
+        // is gone before it would answer.
+        test::ManifestServer slow;
+        QVERIFY(slow.start());
+        slow.trust();
+        slow.setBody(test::ManifestServer::manifest("9.0.0"));
+        slow.setDelayMs(5000);
+        qputenv("KORVANE_MANIFEST_URL", slow.url().toString().toUtf8());
+        auto restore = qScopeGuard([this] { qputenv("KORVANE_MANIFEST_URL", m_server.url().toString().toUtf8()); });
+        QCoreApplication::setApplicationVersion("1.0.0");
+        DebugConsoleCapture capture;
+        const UpdateCheckResult result = QCoro::waitFor(UpdateService::checkForUpdateResult(100));
+        QVERIFY(!result.update);
+        QVERIFY(result.failed());
+        QCOMPARE(capture.lines().last(), "[UpdateService] " + result.failure);
+        QVERIFY2(result.failure.startsWith("Error checking for update: ") && result.failure.contains("Timeout"),
+                 qPrintable(result.failure));
+    }
+
+    // The check tells a failure apart from finding nothing newer; the debug line stays.
+    void resultTellsFailureFromNothingNewer_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failure"); // empty: not a failure
+        QTest::newRow("nothing newer") << test::ManifestServer::manifest("1.0.0") << 200 << "";
+        QTest::newRow("404") << QByteArray("gone") << 404 << "Failed to fetch version info: 404";
+        QTest::newRow("cannot compare") << test::ManifestServer::manifest("1.0") << 200
+                                        << "Error checking for update: FormatException: Cannot compare versions "
+                                           "1.0.0 and 1.0";
+    }
+    void resultTellsFailureFromNothingNewer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, failure);
+        m_server.setBody(body);
+        m_server.setStatus(status);
+        QCoreApplication::setApplicationVersion("1.0.0");
+        DebugConsoleCapture capture;
+        const UpdateCheckResult result = QCoro::waitFor(UpdateService::checkForUpdateResult());
+        QVERIFY(!result.update);
+        QCOMPARE(result.failure, failure);
+        if (!failure.isEmpty())
+            QCOMPARE(capture.lines().last(), "[UpdateService] " + failure);
+        m_server.setStatus(200);
+    }
+
+    // Answers from outside that must not reach the parser whole, or not be followed.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("lastLine");
+        QByteArray deep = "{\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + ",\"y\":1}";
+        QTest::newRow("100,000 levels deep")
+            << deep << 200 << "[UpdateService] Error checking for update: FormatException: ";
+        QByteArray large = test::ManifestServer::manifest("9.0.0");
+        large.insert(1, "\"pad\":\"" + QByteArray(2 * 1024 * 1024, 'a') + "\",");
+        QTest::newRow("over 1 MiB") << large << 200
+                                    << "[UpdateService] Failed to fetch version info: 200 (answer larger than "
+                                       "1048576 bytes)";
+        QByteArray justUnder = test::ManifestServer::manifest("1.0.0");
+        justUnder.insert(1, "\"pad\":\"" + QByteArray(1024 * 1024 - justUnder.size() - 9, 'a') + "\",");
+        QTest::newRow("exactly 1 MiB") << justUnder << 200 << "[UpdateService] Latest version: 1.0.0";
+    }
+    void hostileAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, lastLine);
+        if (QTest::currentDataTag() == QLatin1String("exactly 1 MiB"))
+            QCOMPARE(body.size(), qsizetype(UpdateService::maxManifestBytes));
+        m_server.setBody(body);
+        m_server.setStatus(status);
         DebugConsoleCapture capture;
         QVERIFY(!check("1.0.0"));
-        QVERIFY(capture.lines().last().startsWith("[UpdateService] Error checking for update: "));
-        QVERIFY(capture.lines().last().contains("Timeout"));
-        m_server.setDelayMs(0);
+        QVERIFY2(capture.lines().last().startsWith(lastLine), qPrintable(capture.lines().last().left(300)));
+        m_server.setStatus(200);
+    }
+
+    void redirectIsNotFollowed()
+    {
+        const int before = m_server.requestCount();
+        m_server.setBody(test::ManifestServer::manifest("9.0.0"));
+        m_server.setStatus(301);
+        m_server.setRedirect(m_server.url().toString());
+        DebugConsoleCapture capture;
+        QVERIFY(!check("1.0.0"));
+        QCOMPARE(capture.lines().last(), "[UpdateService] Failed to fetch version info: 301");
+        QCOMPARE(m_server.requestCount(), before + 1);
+        m_server.setStatus(200);
+        m_server.setRedirect({});
+    }
+
+    // The manifest comes over https only; another address is refused before any request.
+    void manifestAddressMustBeHttps_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://127.0.0.1:8443/version.json" << true;
+        QTest::newRow("http") << "http://127.0.0.1:8443/version.json" << false;
+        QTest::newRow("upper-case scheme") << "HTTPS://127.0.0.1/version.json" << true;
+        QTest::newRow("file") << "file:///tmp/version.json" << false;
+        QTest::newRow("no host") << "https:///version.json" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("not an address") << "https://[::1/version.json" << false;
+    }
+    void manifestAddressMustBeHttps()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        const auto problem = UpdateService::manifestUrlProblem(address);
+        QCOMPARE(!problem.has_value(), accepted);
+        if (accepted)
+            return;
+        QVERIFY(problem->startsWith("manifestUrl must be an https address"));
+        const int before = m_server.requestCount();
+        qputenv("KORVANE_MANIFEST_URL", address.toUtf8());
+        DebugConsoleCapture capture;
+        QVERIFY(!check("1.0.0"));
+        qputenv("KORVANE_MANIFEST_URL", m_server.url().toString().toUtf8());
+        QCOMPARE(capture.lines().last(), "[UpdateService] Error checking for update: Invalid argument(s): " + *problem);
+        QCOMPARE(m_server.requestCount(), before);
     }
 };
 

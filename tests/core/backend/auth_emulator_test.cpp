@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "auth_test_support.h"
+#include "test_clock.h"
 #include "core/foundation/json.h"
 
 #include <QCryptographicHash>
@@ -104,6 +105,61 @@ private slots:
         const auto r = rawRequest("GET", url(QStringLiteral("/user")), headers);
         QCOMPARE(r.status, status);
         QCOMPARE(QString::fromStdString(Json::parse(r.body.toStdString())["message"].get<std::string>()), message);
+    }
+
+    // As the hosted service: the parent of the active refresh token is accepted again for the
+    // reuse interval (answering the active token, no new rotation); after it, or for any older
+    // token, it is "Already Used" and the session ends.
+    void refreshTokenReuse_data()
+    {
+        QTest::addColumn<QString>("reused");
+        QTest::addColumn<int>("afterSeconds");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("parent, at once") << "parent" << 0 << true;
+        QTest::newRow("parent, at the interval's end") << "parent" << 10 << true;
+        QTest::newRow("parent, after the interval") << "parent" << 11 << false;
+        QTest::newRow("grandparent, at once") << "grandparent" << 0 << false;
+    }
+    void refreshTokenReuse()
+    {
+        QFETCH(QString, reused);
+        QFETCH(int, afterSeconds);
+        QFETCH(bool, accepted);
+        TestClock clock;
+        emu->setClock(clock.source());
+        auto refresh = [&](const std::string& token) {
+            return post(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token"),
+                        Json{{"refresh_token", token}});
+        };
+        auto tokenOf = [](const RawReply& r) {
+            return Json::parse(r.body.toStdString())["refresh_token"].get<std::string>();
+        };
+        const std::string first = signIn()["refresh_token"].get<std::string>();
+        const auto second = refresh(first);
+        QCOMPARE(second.status, 200);
+        std::string active = tokenOf(second);
+        QVERIFY(active != first);
+        std::string presented = first;
+        if (reused == QLatin1String("grandparent")) {
+            const auto third = refresh(active);
+            QCOMPARE(third.status, 200);
+            active = tokenOf(third);
+        }
+        clock.advanceSeconds(afterSeconds);
+        const auto again = refresh(presented);
+        if (accepted) {
+            QCOMPARE(again.status, 200);
+            QCOMPARE(tokenOf(again), active);
+            QCOMPARE(emu->activeSessionCount(), 1);
+            QCOMPARE(refresh(active).status, 200); // the active token still rotates
+            return;
+        }
+        QCOMPARE(again.status, 400);
+        const Json body = Json::parse(again.body.toStdString());
+        QCOMPARE(jtext(body["code"]), jtext(Json("refresh_token_already_used")));
+        QCOMPARE(jtext(body["message"]), jtext(Json("Invalid Refresh Token: Already Used")));
+        QCOMPARE(emu->activeSessionCount(), 0);
+        QCOMPARE(refresh(active).status, 400); // the whole session is gone
     }
 
     void errorShapeFollowsTheVersionHeader()

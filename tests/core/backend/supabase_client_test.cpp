@@ -1,5 +1,6 @@
 #include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "auth_test_support.h"
+#include "test_clock.h"
 #include "core/backend/supabase_client.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/url_launcher.h"
@@ -75,6 +76,17 @@ class SupabaseClientTest : public QObject {
             "POST", url, {{"apikey", emu->anonKey().toUtf8()}, {"Authorization", "Bearer " + accessToken.toUtf8()}});
         QCOMPARE(reply.status, 204);
     }
+
+    // Token expiry comes from the test clock; the client looks at it every few milliseconds.
+    SupabaseClientOptions ticking(int retryMs = 1000)
+    {
+        SupabaseClientOptions options;
+        options.refreshTickMs = 20;
+        options.refreshRetryMs = retryMs;
+        return options;
+    }
+    // Seconds from the sign-in until the client's refresh is due (a minute before expiry).
+    static constexpr int kDueAfter = 3600 - 60;
 
 private slots:
     void init()
@@ -349,6 +361,56 @@ private slots:
         QVERIFY(!client->currentSession());
     }
 
+    // Answers nested too deep fail exactly as malformed ones do, a refusal's body included; an
+    // answer over the size cap is not read to its end.
+    void tooDeepOrTooLargeAnswers_data()
+    {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("malformed error body")
+            << 400 << QByteArray("{\"x\":[[[") << "The authentication service answered with status 400" << true;
+        QTest::newRow("deep error body") << 400 << "{\"x\":" + deep + ",\"y\":1}"
+                                         << "The authentication service answered with status 400" << true;
+        QTest::newRow("deep session answer")
+            << 200 << "{\"x\":" + deep + ",\"y\":1}"
+            << "FormatException: The authentication service sent a malformed answer (status 200)" << false;
+        QTest::newRow("deep user record")
+            << 200
+            << "{\"access_token\":\"a\",\"refresh_token\":\"r\",\"expires_in\":60,\"user\":{\"id\":\"u\","
+               "\"user_metadata\":" +
+                   deep + "}}"
+            << "FormatException: The authentication service sent a malformed answer (status 200)" << false;
+        QTest::newRow("over 16 MiB")
+            << 200 << "{\"pad\":\"" + QByteArray(17 * 1024 * 1024, 'x') + "\"}"
+            << "FormatException: The authentication service's answer is larger than 16777216 bytes" << false;
+    }
+    void tooDeepOrTooLargeAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(bool, refusal);
+        auto client = makeClient(); // the default cap
+        emu->answerNextWith(status, body);
+        auto out = run(client->signInWithPassword(kEmail, kPassword), 30000);
+        QVERIFY(out.finished);
+        QCOMPARE(errorText(out.error).isEmpty(), false);
+        if (refusal) {
+            const auto e = out.errorAs<AuthException>();
+            QVERIFY2(e, qPrintable(errorText(out.error)));
+            QCOMPARE(e->message(), text);
+        } else {
+            QVERIFY(!out.errorAs<AuthException>());
+            QCOMPARE(errorText(out.error), text);
+        }
+        QVERIFY(!client->currentSession());
+        // The client goes on working.
+        QVERIFY(run(client->signInWithPassword(kEmail, kPassword)).value);
+    }
+
     void signOutDropsTheSessionFirstThenTellsTheService()
     {
         auto client = signedInClient();
@@ -396,10 +458,16 @@ private slots:
 
     void refreshesBeforeExpiry()
     {
-        emu->setAccessTokenLifetime(3);
-        auto client = signedInClient();
+        TestClock clock;
+        emu->setClock(clock.source());
+        auto client = signedInClient(ticking());
         ChangeRecorder rec(*client);
         const AuthSession first = *client->currentSession();
+        clock.advanceSeconds(kDueAfter - 5);
+        QTest::qWait(100); // several looks at the clock, none due yet
+        QCOMPARE(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token")).size(), 0);
+
+        clock.advanceSeconds(5);
         QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
         const auto refreshes = requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token"));
         QCOMPARE(refreshes.size(), 1);
@@ -413,14 +481,14 @@ private slots:
 
     void refreshRetriedAfterNetworkFailure()
     {
-        emu->setAccessTokenLifetime(1);
-        SupabaseClientOptions options;
-        options.refreshRetryMs = 50;
-        auto client = signedInClient(options);
+        TestClock clock;
+        emu->setClock(clock.source());
+        auto client = signedInClient(ticking(50));
         ChangeRecorder rec(*client);
         // The network stack resends a dropped request once itself: four drops fail two refreshes or more.
         DebugConsoleCapture console;
         emu->dropNextConnections(4);
+        clock.advanceSeconds(kDueAfter);
         QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
         QVERIFY(!rec.has(AuthChangeEvent::SignedOut));
         QVERIFY(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token")).size() >= 5);
@@ -428,25 +496,33 @@ private slots:
                 2);
     }
 
-    void refusedRefreshSignsOut_data()
+    // Someone else (another copy of the session) rotated the refresh token before the client's own
+    // refresh: within the service's reuse interval the client still gets the active token, after
+    // it the session ends.
+    void refreshAfterAnotherPartyRotatedTheToken_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("session ended elsewhere") << "ended";
-        QTest::newRow("refresh token already used") << "reused";
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("session ended elsewhere") << "ended" << true;
+        QTest::newRow("parent reused after the interval") << "reused" << true;
+        QTest::newRow("parent reused within the interval") << "within" << false;
     }
-    void refusedRefreshSignsOut()
+    void refreshAfterAnotherPartyRotatedTheToken()
     {
         QFETCH(QString, how);
-        // Long enough that the other party's refresh comes well before the client's own.
-        emu->setAccessTokenLifetime(how == QLatin1String("reused") ? 3 : 2);
-        auto client = signedInClient();
+        QFETCH(bool, signedOut);
+        TestClock clock;
+        emu->setClock(clock.source());
+        if (how == QLatin1String("within"))
+            emu->setRefreshTokenReuseInterval(2 * kDueAfter);
+        auto client = signedInClient(ticking());
         ChangeRecorder rec(*client);
         const AuthSession session = *client->currentSession();
         DebugConsoleCapture console;
+        QString activeToken;
         if (how == QLatin1String("ended")) {
             emu->endAllSessions();
         } else {
-            // Someone else presented the refresh token first.
             QUrl url = emu->url();
             url.setPath(QStringLiteral("/auth/v1/token"));
             url.setQuery(QStringLiteral("grant_type=refresh_token"));
@@ -454,6 +530,14 @@ private slots:
                 "POST", url, {{"apikey", emu->anonKey().toUtf8()}},
                 QByteArray::fromStdString(Json{{"refresh_token", session.refreshToken.toStdString()}}.dump()));
             QCOMPARE(r.status, 200);
+            activeToken = QString::fromStdString(Json::parse(r.body.toStdString())["refresh_token"].get<std::string>());
+        }
+        clock.advanceSeconds(kDueAfter);
+        if (!signedOut) {
+            QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
+            QCOMPARE(client->currentSession()->refreshToken, activeToken);
+            QCOMPARE(emu->activeSessionCount(), 1);
+            return;
         }
         QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 15000));
         QVERIFY(!rec.has(AuthChangeEvent::TokenRefreshed));
@@ -562,12 +646,70 @@ private slots:
         QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
     }
 
+    // The service (or Google) refused the sign-in and says so in the callback's query or fragment.
+    void callbackWithAnErrorEndsTheBrowserSignIn_data()
+    {
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("query") << "korvaneadmin://login-callback?error=access_denied&error_code=access_denied"
+                                  "&error_description=The+user+denied+access"
+                               << "The user denied access";
+        QTest::newRow("fragment") << "korvaneadmin://login-callback#error=server_error&error_code=bad_oauth_callback"
+                                     "&error_description=Unable%20to%20exchange%20external%20code%3A%204%2F0A"
+                                  << "Unable to exchange external code: 4/0A";
+        QTest::newRow("no description") << "korvaneadmin://login-callback?error=access_denied"
+                                        << "access_denied";
+    }
+    void callbackWithAnErrorEndsTheBrowserSignIn()
+    {
+        QFETCH(QString, callback);
+        QFETCH(QString, message);
+        auto client = makeClient();
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        QVERIFY(client->isBrowserSignInPending());
+        QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
+        QVERIFY(client->handleDeepLink(QUrl(callback)));
+        QVERIFY(!client->isBrowserSignInPending());
+        QVERIFY(failures.count() == 1 || failures.wait(5000));
+        QCOMPARE(failures.first().first().toString(), message);
+        QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
+        // That sign-in is over: the code its browser may still deliver is not exchanged.
+        const auto visit = rawRequest("GET", opened);
+        QVERIFY(!client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
+        QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
+    }
+
+    void cancelledBrowserSignInIgnoresItsCallback()
+    {
+        auto client = makeClient();
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QSignalSpy pending(client.get(), &SupabaseClient::browserSignInPendingChanged);
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        client->cancelBrowserSignIn();
+        QCOMPARE(pending.count(), 2);
+        QCOMPARE(pending[0].first().toBool(), true);
+        QCOMPARE(pending[1].first().toBool(), false);
+        const auto visit = rawRequest("GET", opened);
+        QVERIFY(!client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
+        drainEvents(10);
+        QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
+        QVERIFY(!client->currentSession());
+    }
+
     void deepLinksThatAreNotACallbackAreIgnored_data()
     {
         QTest::addColumn<QString>("link");
         QTest::newRow("no code") << "korvaneadmin://login-callback";
         QTest::newRow("empty code") << "korvaneadmin://login-callback?code=";
-        QTest::newRow("error instead of code") << "korvaneadmin://login-callback?error=access_denied";
         QTest::newRow("other host") << "korvaneadmin://settings?code=abc";
         QTest::newRow("other path") << "korvaneadmin://login-callback/extra?code=abc";
         QTest::newRow("other scheme") << "https://login-callback?code=abc";
@@ -593,16 +735,17 @@ private slots:
     void nothingSecretReachesTheDebugConsole()
     {
         DebugConsoleCapture console;
-        emu->setAccessTokenLifetime(1);
-        SupabaseClientOptions options;
-        options.refreshRetryMs = 50;
-        auto client = signedInClient(options);
+        TestClock clock;
+        emu->setClock(clock.source());
+        auto client = signedInClient(ticking(50));
         const AuthSession session = *client->currentSession();
         emu->dropNextConnections(2); // a failed refresh writes a line
         ChangeRecorder rec(*client);
+        clock.advanceSeconds(kDueAfter);
         QVERIFY(rec.waitFor(AuthChangeEvent::TokenRefreshed, 15000));
         const AuthSession refreshed = *client->currentSession();
         emu->endAllSessions(); // a refused refresh writes lines too
+        clock.advanceSeconds(kDueAfter);
         QVERIFY(rec.waitFor(AuthChangeEvent::SignedOut, 15000));
 
         QUrl opened;

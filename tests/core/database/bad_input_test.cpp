@@ -6,6 +6,8 @@
 #include "core/platform/debug_console.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <thread>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -93,30 +95,107 @@ private slots:
         QCOMPARE(contentOf(t.dbPath()), before);
     }
 
-    void lockedFile()
+    // Another program holding the file locked past the busy time-out fails that statement only:
+    // the next one opens the file as if nothing had happened.
+    void lockedFileIsRetried_data()
     {
+        QTest::addColumn<bool>("unversioned");
+        QTest::newRow("file without schema") << true;
+        QTest::newRow("file of the current version") << false;
+    }
+    void lockedFileIsRetried()
+    {
+        QFETCH(bool, unversioned);
         TempDatabase t;
-        makeUnversionedFile(t.dbPath());
+        if (unversioned) {
+            makeUnversionedFile(t.dbPath());
+        } else {
+            TempDatabase first;
+            await(first.db->insert(first.db->userProfiles(), UserProfilesCompanion::insert("u1")));
+            QDir().mkpath(QFileInfo(t.dbPath()).absolutePath());
+            QVERIFY(QFile::copy(first.dbPath(), t.dbPath()));
+        }
+        t.db->connection()->setBusyTimeoutMs(0);
         auto other = std::make_unique<RawDb>(t.dbPath());
         other->exec("BEGIN EXCLUSIVE");
 
         const auto first = failureOf(t.db->getAllUsers());
         QCOMPARE(sqliteCode(first), kBusy);
+        QCOMPARE(sqliteCode(failureOf(t.db->getAllExercises())), kBusy);
         other->exec("COMMIT");
         other.reset();
 
-        // The run keeps the failure; the file is as it was.
-        QCOMPARE(errorText(failureOf(t.db->getAllExercises())), errorText(first));
-        {
-            RawDb raw(t.dbPath());
-            QCOMPARE(raw.userVersion(), 0);
-            QCOMPARE(raw.column("SELECT name FROM sqlite_master"), QStringList{"kept"});
-        }
+        QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(unversioned ? 0 : 1));
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2")));
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 9);
+        QCOMPARE(raw.scalar("SELECT count(*) FROM user_profiles"), unversioned ? "1" : "2");
+    }
 
-        // The next run starts again from the stored version.
-        AppDatabase nextRun(_openConnection([&] { return t.documents(); }));
-        QCOMPARE(await(nextRun.getAllUsers()).size(), std::size_t(0));
-        QCOMPARE(RawDb(t.dbPath()).userVersion(), 9);
+    // A lock that another connection lets go of within the busy time-out is waited out.
+    void briefLockIsWaitedOut_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("at the first statement") << false;
+        QTest::newRow("once the file is open") << true;
+    }
+    void briefLockIsWaitedOut()
+    {
+        QFETCH(bool, opened);
+        TempDatabase t;
+        if (opened)
+            QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(0));
+        else
+            makeUnversionedFile(t.dbPath());
+
+        QSemaphore locked;
+        std::thread holder([&] {
+            RawDb other(t.dbPath());
+            other.exec("BEGIN EXCLUSIVE");
+            locked.release();
+            // Well inside the busy time-out, long enough for the insert to meet the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            other.exec("COMMIT");
+        });
+        locked.acquire();
+        const auto write = failureOf(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u1")));
+        holder.join();
+        QVERIFY2(!write, qPrintable(errorText(write)));
+        QCOMPARE(RawDb(t.dbPath()).scalar("SELECT id FROM user_profiles"), "u1");
+    }
+
+    // A date-time written by another tool beyond the instants a value can hold fails the read
+    // with a clear error rather than overflowing into some other date.
+    void dateTimeOutsideTheRange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("largest integer") << "9223372036854775807" << false;
+        QTest::newRow("smallest integer") << "-9223372036854775808" << false;
+        QTest::newRow("just past the last day") << "8640000000001" << false;
+        QTest::newRow("just before the first day") << "-8640000000001" << false;
+        QTest::newRow("as text") << "'99999999999999999'" << false;
+        QTest::newRow("last second") << "8640000000000" << true;
+        QTest::newRow("first second") << "-8640000000000" << true;
+    }
+    void dateTimeOutsideTheRange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, reads);
+        TempDatabase t;
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u")));
+        RawDb(t.dbPath())
+            .exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w', 'u', 70.0, " + stored + ")");
+        const auto failure = failureOf(t.db->getWeightEntries("u"));
+        if (reads) {
+            QVERIFY2(!failure, qPrintable(errorText(failure)));
+            const auto entries = await(t.db->getWeightEntries("u"));
+            QCOMPARE(entries.at(0).date.millisecondsSinceEpoch(), stored.toLongLong() * 1000);
+        } else {
+            QVERIFY(failure);
+            const QString text = errorText(failure);
+            QVERIFY2(text.startsWith("FormatException: ") && text.contains("outside the range"), qPrintable(text));
+        }
     }
 
     void readOnlyFile_data()

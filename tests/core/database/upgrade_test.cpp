@@ -3,6 +3,8 @@
 
 #include "db_test_support.h"
 
+#include "core/platform/debug_console.h"
+
 using namespace korvane;
 using korvane::test::await;
 using korvane::test::failureOf;
@@ -253,6 +255,55 @@ private slots:
         QVERIFY(
             raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'").contains("\"goal\" TEXT NULL, "));
         QCOMPARE(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'user_profiles_rebuilt'"), "0");
+    }
+
+    // When the old user_profiles stays (its rebuild failed or was skipped), users added now still take the current
+    // defaults in the columns the old definition leaves NULL-able, and the list keeps working.
+    void oldDefinitionStillTakesNewUsers_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("reason"); // in the one line about the kept definition
+        QTest::newRow("rebuild failed") << "PRAGMA ignore_check_constraints = ON; "
+                                           "UPDATE user_profiles SET onboarding_complete = 5"
+                                        << 4 << "rebuilding it failed";
+        QTest::newRow("rebuild skipped") << "ALTER TABLE user_profiles ADD COLUMN nickname TEXT" << 4
+                                         << "the column nickname";
+    }
+    void oldDefinitionStillTakesNewUsers()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(int, version);
+        QFETCH(QString, reason);
+        TempDatabase t;
+        buildOldFile(t.dbPath(), version, true);
+        {
+            RawDb raw(t.dbPath());
+            for (const QString& statement : prepare.split("; "))
+                raw.exec(statement);
+        }
+        DebugConsoleCapture lines;
+        QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(1));
+        const QStringList kept = lines.withPrefix("[Korvane DB] Kept the old definition of user_profiles");
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().contains(reason), qPrintable(kept.first()));
+        QVERIFY(RawDb(t.dbPath())
+                    .scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'")
+                    .contains("\"goal\" TEXT NULL, "));
+
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2", {.email = "new@b.c"})));
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u3")));
+        const auto users = await(t.db->getAllUsers());
+        QCOMPARE(users.size(), std::size_t(3));
+        for (const auto& user : users) {
+            QCOMPARE(user.goal, "maintain");
+            QCOMPARE(user.activityLevel, "moderate");
+            QCOMPARE(user.fitnessLevel, "beginner");
+        }
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.column("SELECT goal || '/' || activity_level || '/' || fitness_level FROM user_profiles "
+                            "WHERE id IN ('u2', 'u3') ORDER BY id"),
+                 QStringList({"maintain/moderate/beginner", "maintain/moderate/beginner"}));
     }
 
     void upgradeRunsOnlyTheStepsAboveTheVersion()

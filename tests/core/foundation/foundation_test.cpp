@@ -39,7 +39,6 @@ void TestFoundation::parseIso_data()
     QTest::addColumn<bool>("utc");
     const qint64 base = 1767607200LL * 1000000; // 2026-01-05T10:00:00Z
     QTest::newRow("zulu") << "2026-01-05T10:00:00Z" << base << true;
-    QTest::newRow("lower z") << "2026-01-05T10:00:00z" << base << true;
     QTest::newRow("blank separator") << "2026-01-05 10:00:00Z" << base << true;
     QTest::newRow("positive offset") << "2026-01-05T12:00:00+02:00" << base << true;
     QTest::newRow("negative offset no colon") << "2026-01-05T05:30:00-0430" << base << true;
@@ -52,6 +51,7 @@ void TestFoundation::parseIso_data()
     QTest::newRow("date only local") << "2026-01-05" << base - 10LL * 3600 * 1000000 << false;
     QTest::newRow("no zone is local") << "2026-01-05T10:00:00" << base << false;
     QTest::newRow("minutes only") << "2026-01-05T10:00Z" << base << true;
+    QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << 1709164800LL * 1000000 << true;
     QTest::newRow("six-digit year") << "+100000-01-01T00:00:00Z" << 3093527980800LL * 1000000 << true;
 }
 
@@ -76,9 +76,15 @@ void TestFoundation::parseIso()
 void TestFoundation::parseRefusesMalformed_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"", "2026", "2026-1-5", "2026-01-05T", "2026-13-01", "2026-01-32", "2026-01-05T25:00:00",
-                          "2026-01-05T10:60:00", "2026-01-05T10:00:00+2", "2026-01-05T10:00:00Zjunk", "hello",
-                          "2026-01-05T10:00:00.Z", "2026/01/05", "+999999-12-31T23:59:59Z", "-300000-01-01"})
+    for (const char* t :
+         {"", "2026", "2026-1-5", "2026-01-05T", "2026-13-01", "2026-01-32", "2026-01-05T25:00:00",
+          "2026-01-05T10:60:00", "2026-01-05T10:00:00+2", "2026-01-05T10:00:00Zjunk", "hello", "2026-01-05T10:00:00.Z",
+          "2026/01/05", "+999999-12-31T23:59:59Z", "-300000-01-01",
+          // lower-case designators, a blank before the zone, hour-only times, 24:00
+          "2026-01-05t10:00:00Z", "2026-01-05T10:00:00z", "2026-01-05T10:00:00 Z", "2026-01-05T10:00:00 +02:00",
+          "2026-01-05T10", "2026-01-05T10Z", "2026-01-05 10+01:00", "2026-01-05T24:00:00", "2026-01-05T24:00",
+          // days the month does not have
+          "2026-02-30", "2026-02-29T00:00:00Z", "1900-02-29", "2026-04-31T10:00:00Z"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
@@ -245,6 +251,10 @@ void TestFoundation::urlLauncherSchemes_data()
     QTest::newRow("file") << "file:///etc/passwd" << false;
     QTest::newRow("custom") << "korvaneadmin://login-callback" << false;
     QTest::newRow("no host") << "https:///nohost" << false;
+    // user information makes a link show one host and open another
+    QTest::newRow("user name") << "https://127.0.0.1@host/x" << false;
+    QTest::newRow("user and password") << "https://a:b@127.0.0.1/x" << false;
+    QTest::newRow("empty user information") << "https://@127.0.0.1/x" << false;
 }
 
 void TestFoundation::urlLauncherSchemes()

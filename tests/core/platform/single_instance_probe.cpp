@@ -1,17 +1,79 @@
-// A second launch of the console, reduced to its first step: single_instance_probe <server> [link].
-// Exits 0 when it handed the link to a running console, 3 when it would run as the console itself.
+// A launch of the console, reduced to what the single-instance hand-over needs.
+//   single_instance_probe <server> [args…]
+//     only the first step: exits 0 when it handed over to a running console, 3 when it would
+//     run as the console itself.
+//   single_instance_probe --console <server> <backend url> <anon key>
+//     a console: listens, follows the hand-overs with a real auth client and reports on stdout
+//     ("listening", "raised", "opened <url>", "signed in <email>", "ignored link"). "google" on
+//     stdin starts a browser sign-in (the browser is the test: it reads the opened address).
 
+#include "core/backend/supabase_client.h"
+#include "core/platform/session_store.h"
 #include "core/platform/single_instance.h"
+#include "core/platform/url_launcher.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int runConsole(QCoreApplication& app, const QStringList& args)
+{
+    using namespace korvane;
+    SingleInstance instance(args[0]);
+    if (!instance.start({QCoreApplication::applicationFilePath()}))
+        return 4; // a second console: the test never expects this one to be
+    SupabaseClient client(SupabaseClientOptions{args[1], args[2], std::make_shared<MemorySessionStore>()});
+    UrlLauncher::setOpener([](const QUrl& url) {
+        say(QStringLiteral("opened ") + QString::fromLatin1(url.toEncoded()));
+        return true;
+    });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [] { say(QStringLiteral("raised")); });
+    QObject::connect(&instance, &SingleInstance::deepLinkReceived, &client, [&client](const QUrl& link) {
+        if (!client.handleDeepLink(link))
+            say(QStringLiteral("ignored link"));
+    });
+    QObject::connect(&client, &SupabaseClient::authStateChanged, &app, [](const AuthStateChange& change) {
+        if (change.event == AuthChangeEvent::SignedIn && change.session)
+            say(QStringLiteral("signed in ") + change.session->user.email);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        if (QByteArray(buffer, int(n)).contains("google"))
+            client.signInWithOAuth(QStringLiteral("google"));
+    });
+    auto init = [](SupabaseClient& c) -> QCoro::Task<> { co_await c.initialize(); }(client);
+    say(QStringLiteral("listening"));
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    if (args.size() < 2)
+    args.removeFirst();
+    if (args.value(0) == QLatin1String("--console") && args.size() == 4)
+        return runConsole(app, args.mid(1));
+    if (args.isEmpty())
         return 2;
-    const QString server = args.takeAt(1);
+    const QString server = args.takeFirst();
     korvane::SingleInstance instance(server);
+    args.prepend(app.applicationFilePath());
     return instance.start(args) ? 3 : 0;
 }

@@ -1,8 +1,11 @@
 #include "core/platform/debug_console.h"
 #include "core/platform/single_instance.h"
+#include "tests/core/backend/auth_test_support.h"
+#include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "tests/support/test_env.h"
 
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -46,6 +49,66 @@ private slots:
         QCOMPARE(runProbe({name, link}), 0);
         QVERIFY(received.count() == 1 || received.wait(2000));
         QCOMPARE(received.first().first().toUrl(), QUrl(link));
+    }
+
+    // The first console and later launches, all real processes: a plain second launch raises the
+    // first console's window and ends; the Google sign-in the first one starts afterwards is
+    // completed by the callback launch the browser makes.
+    void laterLaunchesHandOverToTheFirstConsole()
+    {
+        AuthEmulator emulator;
+        QVERIFY(emulator.listen());
+        const QString name = serverName();
+        QProcess console;
+        QByteArray said;
+        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
+        console.start(QStringLiteral(KORVANE_PROBE_PATH),
+                      {QStringLiteral("--console"), name, emulator.url().toString(), emulator.anonKey()});
+        auto saw = [&](const QByteArray& line) { return waitUntil([&] { return said.contains(line); }, 10000); };
+        QVERIFY2(saw("listening\n"), said.constData());
+
+        QCOMPARE(runProbe({name}), 0);
+        QVERIFY2(saw("raised\n"), said.constData());
+
+        console.write("google\n");
+        QVERIFY2(saw("opened "), said.constData());
+        QVERIFY(saw("\n"));
+        const qsizetype from = said.indexOf("opened ") + 7;
+        const QUrl authorize = QUrl::fromEncoded(said.mid(from, said.indexOf('\n', from) - from));
+        const auto visit = rawRequest("GET", authorize); // the browser
+        QCOMPARE(visit.status, 302);
+        QCOMPARE(runProbe({name, QString::fromUtf8(visit.location)}), 0);
+        QVERIFY2(saw("signed in google.admin@example.com\n"), said.constData());
+        QVERIFY(!said.contains("ignored link"));
+        QCOMPARE(console.state(), QProcess::Running); // the later launches did not disturb it
+
+        console.closeWriteChannel();
+        QVERIFY(waitUntil([&] { return console.state() == QProcess::NotRunning; }, 10000));
+    }
+
+    // A console that holds the channel but does not answer (busy, or hung) is still the console:
+    // a later launch gives up and ends rather than running beside it.
+    void laterLaunchEndsWhenTheConsoleDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("plain") << "";
+        QTest::newRow("with a link") << "korvaneadmin://login-callback?code=abc";
+    }
+    void laterLaunchEndsWhenTheConsoleDoesNotAnswer()
+    {
+        QFETCH(QString, link);
+        const QString name = serverName();
+        QLocalServer hung; // accepts and never reads
+        hung.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY(hung.listen(name));
+        QStringList args{name};
+        if (!link.isEmpty())
+            args << link;
+        QCOMPARE(runProbe(args), 0);
+        QVERIFY(hung.isListening());
+        QLocalSocket check; // the name still leads to this server
+        check.connectToServer(name);
+        QVERIFY(check.waitForConnected(2000));
     }
 
     void launchWithoutARunningConsoleRunsItself()

@@ -246,13 +246,14 @@ void AdminMainScreen::build()
     // No writer produces an index outside the table; should one appear, keep the dashboard.
     if (index < 0 || index >= adminNavItemCount)
         index = 0;
-    const NavItem& item = adminNavItems[size_t(index)];
+    const AdminPageTable& pages = read(adminPagesProvider);
+    const AdminPage& item = pages[size_t(index)];
 
     m_pageWindow->setTitle(QStringLiteral("Korvane Admin v1.0 - ") + QString::fromUtf8(item.label));
     m_statusBar->setItems({QStringLiteral("Ready"), QStringLiteral("Admin Mode"), DateTime::now().toString().left(19)});
 
     if (!m_navScroll) {
-        m_navWindow->setChild(_buildSidebar(adminNavItems, index));
+        m_navWindow->setChild(_buildSidebar(pages, index));
     } else if (index != m_shownIndex) {
         // The rows stay (and with them the list's scroll position); only the highlight moves.
         for (int i = 0; i < m_navRows.size(); ++i)
@@ -262,7 +263,7 @@ void AdminMainScreen::build()
         // Only the selected page lives: the previous one and its view state go.
         if (m_page)
             delete m_page.data();
-        m_page = createPage(index, container(), m_pageHost);
+        m_page = item.create(container(), m_pageHost);
         static_cast<PageHost*>(m_pageHost)->setPage(m_page);
         m_shownIndex = index;
     }
@@ -302,7 +303,7 @@ void AdminMainScreen::stepFrom(int index, int step)
     selectRow(target);
 }
 
-QWidget* AdminMainScreen::_buildSidebar(const std::array<NavItem, adminNavItemCount>& items, int selectedIndex)
+QWidget* AdminMainScreen::_buildSidebar(const AdminPageTable& items, int selectedIndex)
 {
     auto* sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("sidebar"));

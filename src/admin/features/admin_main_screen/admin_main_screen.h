@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/page_registry.h"
 #include "admin/ui/consumer/consumer_widget.h"
 
 #include <QPointer>
@@ -17,34 +18,10 @@ class Win98StatusBar;
 class Win98Window;
 class Win98AuthButton;
 
-// A constant entry of the navigation list.
-struct NavItem {
-    const char* icon; // Material Design icon name
-    const char* label;
-};
-
-inline constexpr int adminNavItemCount = 13;
-
-// The navigation table; the page at the same index comes from createPage (page_registry.h).
-inline constexpr std::array<NavItem, adminNavItemCount> adminNavItems{{
-    {"dashboard", "Dashboard"},
-    {"bolt", "Quick Actions"},
-    {"dns", "Brain PC"},
-    {"playlist_play", "Brain Tasks"},
-    {"people", "Users"},
-    {"toggle_on", "Feature Flags"},
-    {"credit_card", "Subscriptions"},
-    {"bar_chart", "Analytics"},
-    {"notifications", "Notifications"},
-    {"security", "Audit Logs"},
-    {"storage", "Database"},
-    {"memory", "Engine"},
-    {"build", "Dev Tools"},
-}};
-
 // The main window: a teal desktop with the 180-pixel "Navigation" window and the page window
 // ("Korvane Admin v1.0 - " + the selected label) holding only the selected page above a status
-// bar. Rebuilt whenever adminNavIndexProvider changes.
+// bar. Rebuilt whenever adminNavIndexProvider changes; entries and pages come from
+// adminPagesProvider.
 class AdminMainScreen : public ConsumerWidget {
     Q_OBJECT
 public:
@@ -57,7 +34,7 @@ public:
     Win98Window* navigationWindow() const { return m_navWindow; }
     Win98Window* pageWindow() const { return m_pageWindow; }
     Win98StatusBar* statusBar() const { return m_statusBar; }
-    // The page currently shown (built by createPage).
+    // The page currently shown (built by its entry's factory).
     QWidget* currentPage() const { return m_page; }
     // The scrolling entry list and its rows, in table order.
     QScrollArea* navList() const { return m_navScroll; }
@@ -68,7 +45,7 @@ protected:
     void build() override;
 
 private:
-    QWidget* _buildSidebar(const std::array<NavItem, adminNavItemCount>& items, int selectedIndex);
+    QWidget* _buildSidebar(const AdminPageTable& items, int selectedIndex);
     QWidget* _buildNavItem(const QString& icon, bool selected, const QString& label, std::function<void()> action);
     void selectRow(int index);
     // An arrow, Home or End key on the row at index (step as NavRow::Step).

@@ -1,5 +1,6 @@
 #include "admin/features/analytics/analytics_screen.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/ui/theme/win98_group_box.h"
@@ -215,7 +216,7 @@ QWidget* AnalyticsScreen::_buildUsageBar(const QString& label, const QColor& col
 
 QWidget* AnalyticsScreen::_buildCountryRow(const QString& name, int users, const QString& flag)
 {
-    auto* flagLabel = new QLabel(flag);
+    auto* flagLabel = plainLabel(flag);
     QFont flagFont = Win98AdminTheme::font(20);
     flagFont.setFamilies({QStringLiteral("Noto Color Emoji"), Win98AdminTheme::fontFamily});
     flagLabel->setFont(flagFont);
@@ -242,7 +243,7 @@ QWidget* AnalyticsScreen::_buildAIRow(const QString& label, const QString& value
 QWidget* AnalyticsScreen::_buildEventRow(const QString& time, const QString& type, const QString& text,
                                          const QColor& colour)
 {
-    auto* timeLabel = new QLabel(time);
+    auto* timeLabel = plainLabel(time);
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(11);

@@ -1,5 +1,6 @@
 #include "admin/features/audit_logs/audit_logs_screen.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/elided_label.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -7,6 +8,7 @@
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/features/audit_logs/audit_logs_provider.h"
+#include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/data_table.h"
 #include "admin/ui/widgets/pill_label.h"
 
@@ -33,9 +35,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(6);
-        auto* name = new QLabel(label, this);
+        auto* name = plainLabel(label, this);
         name->setFont(Win98AdminTheme::font(12));
-        auto* value = new QLabel(count, this);
+        auto* value = plainLabel(count, this);
         value->setObjectName(QStringLiteral("count"));
         value->setFont(Win98AdminTheme::font(12, 700));
         for (QLabel* l : {name, value}) {
@@ -62,7 +64,7 @@ private:
 
 QLabel* cellLabel(const QString& text, const QFont& font)
 {
-    auto* l = new QLabel(text);
+    auto* l = plainLabel(text);
     l->setFont(font);
     return l;
 }
@@ -99,6 +101,7 @@ AuditLogsScreen::AuditLogsScreen(ProviderContainer& container, QWidget* parent) 
 
     auto* header = new Win98PageHeader(QStringLiteral("security"), QStringLiteral("Security Audit Logs"), this);
     m_search = new QLineEdit;
+    keepWholeText(m_search);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setFixedWidth(200);
     m_search->setFont(Win98AdminTheme::font(12));

@@ -16,11 +16,13 @@
 #include "core/platform/debug_console.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 
@@ -84,6 +86,7 @@ SidebarItemWidget::SidebarItemWidget(const SidebarItem& item, bool selected, std
     setObjectName(QStringLiteral("sidebarItem:") + item.title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void SidebarItemWidget::setSelected(bool selected)
@@ -122,6 +125,47 @@ void SidebarItemWidget::paintEvent(QPaintEvent*)
     const QFontMetrics subMetrics(p.font());
     p.drawText(QRect(text.left(), text.top() + titleMetrics.height(), text.width(), subMetrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter, subMetrics.elidedText(m_item.subtitle, Qt::ElideRight, text.width()));
+    if (hasFocus()) {
+        // The classic dotted focus frame, inside the selection frame.
+        QPen dotted(fore, 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(3.5, 3.5, -4.5, -4.5));
+    }
+}
+
+void SidebarItemWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_onTap)
+            m_onTap();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        emit arrowPressed(-1);
+        return;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        emit arrowPressed(1);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SidebarItemWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SidebarItemWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void SidebarItemWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -141,7 +185,7 @@ ConnectionFooter::ConnectionFooter(ProviderContainer& container, QWidget* parent
     m_dot = new StatusDot(10, kRed, true);
     m_spinner = new ProgressSpinner(nullptr, 14, 2);
     m_errorIcon = makeIconLabel(QStringLiteral("error"), 14, kRed);
-    m_text = makeLabel(QString(), 12, 400, kBlack);
+    m_text = brainLabel(QString(), 12, 400, kBlack);
     row->addWidget(m_dot);
     row->addWidget(m_spinner);
     row->addWidget(m_errorIcon);
@@ -283,6 +327,25 @@ BrainPcScreen::BrainPcScreen(ProviderContainer& container, QWidget* parent) : Co
     column->addWidget(m_tabs, 1);
     row->addWidget(main, 1);
 
+    // The system information is asked for again when the metrics channel comes back, so a header
+    // that showed the failure (or a machine that has since rebooted) is brought up to date.
+    listen(brainConnectionStateProvider, [this](const state::AsyncValue<BrainConnectionState>&,
+                                                const state::AsyncValue<BrainConnectionState>& next) {
+        const bool connected = next.hasValue() && !next.hasError() && next.value() == BrainConnectionState::connected;
+        if (!connected) {
+            m_droppedSinceInfo = m_droppedSinceInfo || m_wasConnected;
+            m_wasConnected = false;
+            return;
+        }
+        m_wasConnected = true;
+        if (m_droppedSinceInfo || read(systemInfoProvider).hasError()) {
+            m_droppedSinceInfo = false;
+            invalidate(systemInfoProvider);
+        }
+    });
+    const auto state = read(brainConnectionStateProvider);
+    m_wasConnected = state.hasValue() && !state.hasError() && state.value() == BrainConnectionState::connected;
+
     rebuild();
 }
 
@@ -300,7 +363,7 @@ QWidget* BrainPcScreen::_buildSidebar()
     titleRow->setContentsMargins(10, 8, 10, 10);
     titleRow->setSpacing(8);
     titleRow->addWidget(makeIconLabel(QStringLiteral("dns"), 18, Qt::white));
-    titleRow->addWidget(makeLabel(QStringLiteral("Brain PC"), 13, 700, Qt::white), 1);
+    titleRow->addWidget(brainLabel(QStringLiteral("Brain PC"), 13, 700, Qt::white), 1);
     column->addWidget(title);
 
     auto* list = new QWidget;
@@ -309,8 +372,12 @@ QWidget* BrainPcScreen::_buildSidebar()
     listColumn->setSpacing(4);
     const QList<SidebarItem>& items = sidebarItems();
     for (int i = 0; i < items.size(); ++i) {
-        SidebarItemWidget* entry =
-            _buildSidebarItem(false, items[i], [this, i] { readNotifier(selectedBrainTabProvider)->setState(i); });
+        SidebarItemWidget* entry = _buildSidebarItem(false, items[i], [this, i] { selectTab(i); });
+        connect(entry, &SidebarItemWidget::arrowPressed, this, [this, i](int step) {
+            const int next = std::clamp(i + step, 0, int(m_items.size()) - 1);
+            selectTab(next);
+            m_items[next]->setFocus(Qt::OtherFocusReason);
+        });
         m_items << entry;
         listColumn->addWidget(entry);
     }
@@ -336,9 +403,13 @@ QWidget* BrainPcScreen::_buildHeader()
     row->setSpacing(8);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(makeLabel(QStringLiteral("Brain PC Control Center"), 16, 700, kBlack));
-    m_infoLine = makeLabel(QString(), 11, 400, kGrey);
+    // Both lines wrap rather than push the buttons off a narrow (1024-pixel) screen.
+    QLabel* title = brainLabel(QStringLiteral("Brain PC Control Center"), 16, 700, kBlack);
+    title->setWordWrap(true);
+    names->addWidget(title);
+    m_infoLine = brainLabel(QString(), 11, 400, kGrey);
     m_infoLine->setObjectName(QStringLiteral("systemInfoLine"));
+    m_infoLine->setWordWrap(true);
     names->addWidget(m_infoLine);
     row->addLayout(names, 1);
     m_power = new PowerControlButtons(container());
@@ -348,6 +419,11 @@ QWidget* BrainPcScreen::_buildHeader()
     m_systemInfo->setObjectName(QStringLiteral("systemInfoButton"));
     row->addWidget(m_systemInfo);
     return header;
+}
+
+void BrainPcScreen::selectTab(int index)
+{
+    readNotifier(selectedBrainTabProvider)->setState(index);
 }
 
 void BrainPcScreen::_showSystemInfoDialog(const state::AsyncValue<Json>& info)

@@ -71,8 +71,12 @@ private:
     brain_pc_screen::SidebarItemWidget* _buildSidebarItem(bool selected, const SidebarItem& item,
                                                           std::function<void()> onTap);
     void _showSystemInfoDialog(const state::AsyncValue<Json>& info);
+    void selectTab(int index);
 
     state::AsyncValue<Json> m_info;
+    // Metrics channel seen up, and seen down since the system information was last asked for.
+    bool m_wasConnected = false;
+    bool m_droppedSinceInfo = false;
     QList<brain_pc_screen::SidebarItemWidget*> m_items;
     brain_pc_screen::ConnectionFooter* m_footer = nullptr;
     QLabel* m_infoLine = nullptr;
@@ -87,7 +91,9 @@ private:
 
 namespace brain_pc_screen {
 
-// One sidebar entry: icon, title and subtitle; navy with a black frame when selected.
+// One sidebar entry: icon, title and subtitle; navy with a black frame when selected. It takes
+// focus (a dotted frame shows it), Space or Enter selects it, and the arrow keys ask the page to
+// move the selection (arrowPressed with -1 or +1).
 class SidebarItemWidget : public QWidget {
     Q_OBJECT
 public:
@@ -98,9 +104,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    void arrowPressed(int step);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     SidebarItem m_item;

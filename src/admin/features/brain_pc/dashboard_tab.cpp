@@ -36,10 +36,10 @@ public:
         row->setSpacing(8);
         m_dot = new StatusDot(8, m_colour, false);
         row->addWidget(m_dot);
-        m_text = makeLabel(QString(), 12, 700, m_colour);
+        m_text = brainLabel(QString(), 12, 700, m_colour);
         row->addWidget(m_text);
         row->addStretch(1);
-        row->addWidget(makeLabel(QStringLiteral("Updates every 5 seconds"), 10, 400, QColor(Win98AdminTheme::grey)));
+        row->addWidget(brainLabel(QStringLiteral("Updates every 5 seconds"), 10, 400, QColor(Win98AdminTheme::grey)));
     }
     void setState(const QString& text, const QColor& colour)
     {
@@ -277,14 +277,17 @@ void DashboardTab::build()
 {
     const auto connection = watch(brainConnectionStateProvider);
     const auto metrics = watch(brainMetricsStreamProvider);
+    const auto info = watch(systemInfoProvider);
     _showConnectionStatus(connection);
+    const bool infoChanged = info.valueOrNull() != m_info.valueOrNull() || info.hasError() != m_info.hasError();
+    m_info = info;
 
     if (metrics.hasError()) {
         m_error->setDetail(metrics.errorText());
         m_body->setCurrentWidget(m_error);
     } else if (const HardwareMetrics* sample = metrics.valueOrNull()) {
         m_body->setCurrentWidget(m_dashboard);
-        if (sample != m_shown.valueOrNull() || m_chartsVersion != m_historyVersion) {
+        if (sample != m_shown.valueOrNull() || m_chartsVersion != m_historyVersion || infoChanged) {
             m_shown = metrics;
             _showDashboard(*sample);
         }
@@ -315,20 +318,37 @@ void DashboardTab::_showConnectionStatus(const state::AsyncValue<BrainConnection
     }
 }
 
+namespace {
+// A count the system information reports under key, when it is a whole number above 0.
+std::optional<std::int64_t> reportedCount(const state::AsyncValue<Json>& info, const char* key)
+{
+    const Json* map = info.hasError() ? nullptr : info.valueOrNull();
+    if (!map || !map->is_object())
+        return std::nullopt;
+    const auto it = map->find(key);
+    if (it == map->end() || !it->is_number_integer() || it->get<std::int64_t>() <= 0)
+        return std::nullopt;
+    return it->get<std::int64_t>();
+}
+} // namespace
+
 void DashboardTab::_showDashboard(const HardwareMetrics& m)
 {
     const CpuMetrics& cpu = m.cpu();
     const MemoryMetrics& mem = m.memory();
     const GpuMetrics& gpu = m.gpu();
     const NetworkMetrics& net = m.network();
+    // A frame only says how many per-core entries it carried; the machine's own counts win.
+    const std::int64_t cores = reportedCount(m_info, "cpu_cores").value_or(cpu.coreCount());
+    const std::int64_t threads = reportedCount(m_info, "cpu_threads").value_or(cpu.threadCount());
 
-    m_cards[0]->setValues(fixed(cpu.usagePercent(), 1) + u'%', cpu.model(), usageColor(cpu.usagePercent()),
-                          {{QStringLiteral("Temperature"), fixed(cpu.temperature(), 1) + QStringLiteral("°C"),
-                            temperatureColor(cpu.temperature())},
-                           {QStringLiteral("Cores"),
-                            QString::number(cpu.coreCount()) + QStringLiteral(" cores / ") +
-                                QString::number(cpu.threadCount()) + QStringLiteral(" threads"),
-                            std::nullopt}});
+    m_cards[0]->setValues(
+        fixed(cpu.usagePercent(), 1) + u'%', cpu.model(), usageColor(cpu.usagePercent()),
+        {{QStringLiteral("Temperature"), fixed(cpu.temperature(), 1) + QStringLiteral("°C"),
+          temperatureColor(cpu.temperature())},
+         {QStringLiteral("Cores"),
+          QString::number(cores) + QStringLiteral(" cores / ") + QString::number(threads) + QStringLiteral(" threads"),
+          std::nullopt}});
     m_cards[1]->setValues(
         fixed(mem.usagePercent(), 1) + u'%',
         fixed(mem.usedGb(), 1) + QStringLiteral(" / ") + fixed(mem.totalGb(), 1) + QStringLiteral(" GB"),

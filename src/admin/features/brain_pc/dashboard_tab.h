@@ -3,6 +3,7 @@
 #include "admin/ui/consumer/consumer_widget.h"
 #include "admin/brain_pc/hardware_metrics.h"
 #include "admin/services/brain_api_service.h"
+#include "core/foundation/json.h"
 #include "core/state/async_value.h"
 
 #include <QList>
@@ -89,6 +90,7 @@ private:
     int m_historyVersion = 0;
     int m_chartsVersion = -1;
     state::AsyncValue<HardwareMetrics> m_shown; // keeps the sample on screen alive for identity checks
+    state::AsyncValue<Json> m_info;             // the system information, for the machine's core counts
 
     dashboard_detail::ConnectionStatusBar* m_statusBar = nullptr;
     QStackedWidget* m_body = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -38,6 +39,7 @@ public:
     {
         setFixedSize(24, 24);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -45,6 +47,18 @@ protected:
     {
         QPainter p(this);
         drawMaterialIcon(p, QRectF(rect()), m_icon, 18, m_colour);
+        if (hasFocus()) {
+            p.setPen(QPen(m_colour, 1, Qt::DotLine));
+            p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -1.5, -1.5));
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Space presses a button already; Enter does too on the classic desktop.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            click();
+        else
+            QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -69,29 +83,6 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), kNavy);
         p.fillRect(QRect(0, height() - 1, width(), 1), kBlack);
-    }
-
-private:
-    QHBoxLayout* m_row;
-};
-
-// A silver strip with a 1-pixel grey line below it.
-class Strip : public QWidget {
-public:
-    Strip()
-    {
-        m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(12, 8, 12, 9);
-        m_row->setSpacing(8);
-    }
-    QHBoxLayout* row() const { return m_row; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(Win98AdminTheme::silver));
-        p.fillRect(QRect(0, height() - 1, width(), 1), kGrey);
     }
 
 private:
@@ -126,7 +117,7 @@ public:
         m_loading = loading;
         m_stack->addWidget(loading);
 
-        m_error = makeLabel(QString(), 12, 400, kBlack);
+        m_error = brainLabel(QString(), 12, 400, kBlack);
         m_error->setAlignment(Qt::AlignCenter);
         m_error->setWordWrap(true);
         m_stack->addWidget(m_error);
@@ -198,7 +189,7 @@ DockerLogsDialog::DockerLogsDialog(ProviderContainer& container, const DockerCon
     column->setSpacing(0);
     auto* bar = new NavyBar;
     bar->row()->addWidget(makeIconLabel(QStringLiteral("article"), 18, Qt::white));
-    bar->row()->addWidget(makeLabel(m_title, 13, 700, Qt::white), 1);
+    bar->row()->addWidget(brainLabel(m_title, 13, 700, Qt::white), 1);
     auto* close = new IconButton(QStringLiteral("close"), Qt::white);
     close->setObjectName(QStringLiteral("closeLogs"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -236,43 +227,25 @@ QStringList DockerLogsDialog::lines() const
 
 // ------------------------------------------------------------------ tab
 
-DockerTab::DockerTab(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
+BrainListTab::Texts dockerTexts()
+{
+    BrainListTab::Texts t;
+    t.icon = QStringLiteral("now_widgets");
+    t.title = QStringLiteral("Docker Containers");
+    t.refreshName = QStringLiteral("refreshContainers");
+    t.loading = QStringLiteral("Loading containers...");
+    t.errorIcon = QStringLiteral("error_outline");
+    t.errorTitle = QStringLiteral("Failed to load Docker containers");
+    t.errorTitleColour = kBlack;
+    t.empty = QStringLiteral("No Docker containers found");
+    t.cardSpacing = 8;
+    return t;
+}
+
+DockerTab::DockerTab(ProviderContainer& container, QWidget* parent)
+    : BrainListTab(container, dockerContainersProvider, dockerTexts(), parent)
 {
     setObjectName(QStringLiteral("DockerTab"));
-    setSilverBackground(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new Strip;
-    header->row()->addWidget(makeIconLabel(QStringLiteral("now_widgets"), 18, kBlack));
-    header->row()->addWidget(makeLabel(QStringLiteral("Docker Containers"), 13, 700, kBlack));
-    header->row()->addStretch(1);
-    auto* refresh = new Win98Button(QStringLiteral("Refresh"), [this] { invalidate(dockerContainersProvider); },
-                                    {QStringLiteral("refresh")});
-    refresh->setObjectName(QStringLiteral("refreshContainers"));
-    header->row()->addWidget(refresh);
-    column->addWidget(header);
-
-    m_body = new QStackedWidget;
-    m_loading = new LoadingView(QStringLiteral("Loading containers..."));
-    m_body->addWidget(m_loading);
-    m_body->addWidget(_buildError());
-    MessageView::Options empty;
-    empty.icon = QStringLiteral("inbox");
-    empty.iconColour = kGrey;
-    empty.title = QStringLiteral("No Docker containers found");
-    empty.titleColour = kGrey;
-    empty.titleBold = false;
-    m_empty = new MessageView(empty);
-    m_body->addWidget(m_empty);
-    QScrollArea* scroll = makeScrollBody(m_cardColumn, 16, 8);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_cardColumn->addStretch(1);
-    m_listContent = scroll;
-    m_body->addWidget(scroll);
-    column->addWidget(m_body, 1);
-
     rebuild();
 }
 
@@ -286,39 +259,27 @@ QString DockerTab::shortId(const QString& id)
     return id.left(12);
 }
 
-QWidget* DockerTab::_buildError()
-{
-    MessageView::Options options;
-    options.icon = QStringLiteral("error_outline");
-    options.iconColour = kRed;
-    options.title = QStringLiteral("Failed to load Docker containers");
-    options.titleColour = kBlack;
-    options.buttonLabel = QStringLiteral("Retry");
-    options.buttonIcon = QStringLiteral("refresh");
-    options.onPressed = [this] { invalidate(dockerContainersProvider); };
-    m_error = new MessageView(options);
-    return m_error;
-}
-
 void DockerTab::build()
 {
     const auto containers = watch(dockerContainersProvider);
     if (containers.hasError()) {
         m_shown = containers;
-        m_error->setDetail(containers.errorText());
-        m_body->setCurrentWidget(m_error);
+        showError(containers.errorText());
         return;
     }
     const QList<DockerContainer>* list = containers.valueOrNull();
     if (!list) {
-        m_body->setCurrentWidget(m_loading);
+        showLoading();
         return;
     }
     if (list != m_shown.valueOrNull() || m_shown.hasError()) {
         m_shown = containers;
         _buildContainersList(*list);
     }
-    m_body->setCurrentWidget(m_containers.isEmpty() ? static_cast<QWidget*>(m_empty) : m_listContent);
+    if (m_containers.isEmpty())
+        showEmpty();
+    else
+        showList();
 }
 
 void DockerTab::_buildContainersList(const QList<DockerContainer>& containers)
@@ -328,7 +289,7 @@ void DockerTab::_buildContainersList(const QList<DockerContainer>& containers)
     m_containers = containers;
     for (const DockerContainer& c : containers) {
         QWidget* card = _buildContainerCard(c);
-        m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
+        cardColumn()->insertWidget(cardColumn()->count() - 1, card);
         m_cards << card;
     }
 }
@@ -340,11 +301,11 @@ QWidget* DockerTab::_buildDetailRow(const QString& label, const QString& value)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    QLabel* name = makeLabel(label, 12, 400, kGrey);
+    QLabel* name = brainLabel(label, 12, 400, kGrey);
     name->setObjectName(QStringLiteral("detailLabel"));
     name->setFixedWidth(80);
     line->addWidget(name);
-    QLabel* text = makeLabel(value, 12, 400, kBlack);
+    QLabel* text = brainLabel(value, 12, 400, kBlack);
     text->setObjectName(QStringLiteral("detailValue"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(text, 1);
@@ -364,7 +325,7 @@ QWidget* DockerTab::_buildContainerCard(const DockerContainer& container)
     auto* dot = new StatusDot(12, running ? kGreen : kGrey, true);
     dot->setObjectName(QStringLiteral("dot"));
     row->addWidget(dot, 0, Qt::AlignVCenter);
-    row->addWidget(makeLabel(container.name(), 13, 700, kBlack), 1);
+    row->addWidget(brainLabel(container.name(), 13, 700, kBlack), 1);
     auto* action = new Win98Button(running ? QStringLiteral("Stop") : QStringLiteral("Start"),
                                    [this, container] { _handleContainerAction(container); },
                                    {running ? QStringLiteral("stop") : QStringLiteral("play_arrow"), running});
@@ -398,17 +359,16 @@ ConfirmDialog* DockerTab::_handleContainerAction(const DockerContainer& containe
     options.destructive = false;
     QPointer<DockerTab> self(this);
     const QString id = container.id();
-    return ConfirmDialog::ask(this, options, [self, id, action] {
+    ConfirmDialog* dialog = ConfirmDialog::ask(this, options, [self, id, action] {
         if (!self)
             return;
         sendContainerAction(self->readNotifier(dockerContainersProvider), id, action);
-        // The list shows the container as it is a second later, whatever the request did; a
+        // The list shows the container as it is a moment later, whatever the request did; a
         // page left by then reloads nothing.
-        QTimer::singleShot(kReloadDelay, self.data(), [self] {
-            if (self)
-                self->invalidate(dockerContainersProvider);
-        });
+        self->scheduleReload(self->read(brainPcPageTimingsProvider).dockerReload);
     });
+    dialog->messageLabel()->setTextFormat(Qt::PlainText); // the name is the server's
+    return dialog;
 }
 
 DockerLogsDialog* DockerTab::_showLogsDialog(const DockerContainer& container)
@@ -417,23 +377,6 @@ DockerLogsDialog* DockerTab::_showLogsDialog(const DockerContainer& container)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
-}
-
-DockerTab::Body DockerTab::body() const
-{
-    QWidget* current = m_body->currentWidget();
-    if (current == m_error)
-        return Body::error;
-    if (current == m_empty)
-        return Body::empty;
-    if (current == m_listContent)
-        return Body::list;
-    return Body::loading;
-}
-
-QString DockerTab::errorText() const
-{
-    return m_error->detail();
 }
 
 Win98Button* DockerTab::actionButton(const QString& id) const

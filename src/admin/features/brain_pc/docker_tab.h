@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/ui/consumer/consumer_widget.h"
 #include "admin/brain_pc/service_status.h"
+#include "admin/features/brain_pc/widgets/brain_list_tab.h"
 #include "core/state/async_value.h"
 
 #include <QDialog>
@@ -43,20 +43,15 @@ private:
 
 // "Docker Control": the Brain PC's containers, each with Start or Stop (after a confirmation)
 // and its logs. A confirmed action reloads the list one second later, unless the page is gone.
-class DockerTab : public ConsumerWidget {
+class DockerTab : public BrainListTab {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kReloadDelay{1000};
-
     explicit DockerTab(ProviderContainer& container, QWidget* parent = nullptr);
 
     static bool isRunning(const DockerContainer& container);
     // The first 12 characters of the id (all of a shorter one).
     static QString shortId(const QString& id);
 
-    enum class Body { loading, error, empty, list };
-    Body body() const;
-    QString errorText() const;
     QList<DockerContainer> containersShown() const { return m_containers; }
     // The card of a container: its action button ("Start"/"Stop"), "Logs", and the detail lines.
     Win98Button* actionButton(const QString& id) const;
@@ -74,16 +69,9 @@ protected:
 
 private:
     void _buildContainersList(const QList<DockerContainer>& containers);
-    QWidget* _buildError();
 
     state::AsyncValue<QList<DockerContainer>> m_shown;
     QList<DockerContainer> m_containers;
-    QStackedWidget* m_body = nullptr;
-    LoadingView* m_loading = nullptr;
-    MessageView* m_error = nullptr;
-    MessageView* m_empty = nullptr;
-    QWidget* m_listContent = nullptr;
-    QVBoxLayout* m_cardColumn = nullptr;
     QList<QWidget*> m_cards;
 };
 

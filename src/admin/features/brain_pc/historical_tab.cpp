@@ -100,7 +100,7 @@ QWidget* HistoricalTab::_buildRangePicker()
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(16, 12, 16, 13);
     column->setSpacing(8);
-    column->addWidget(makeLabel(QStringLiteral("Select Time Range"), 12, 700, kBlack));
+    column->addWidget(brainLabel(QStringLiteral("Select Time Range"), 12, 700, kBlack));
 
     auto* buttons = new QWidget;
     auto* flow = new FlowLayout(buttons, 8, 8);
@@ -117,8 +117,8 @@ QWidget* HistoricalTab::_buildRangePicker()
         auto* c = new QVBoxLayout(content);
         c->setContentsMargins(0, 0, 0, 0);
         c->setSpacing(2);
-        c->addWidget(makeLabel(caption, 10, 400, kGrey));
-        value = makeLabel(QString(), 12, 700, kBlack);
+        c->addWidget(brainLabel(caption, 10, 400, kGrey));
+        value = brainLabel(QString(), 12, 700, kBlack);
         c->addWidget(value);
         return new Win98Panel(content);
     };
@@ -159,7 +159,7 @@ QWidget* HistoricalTab::_buildHistoryView()
     info->setObjectName(QStringLiteral("historyInfo"));
     info->contentLayout()->setContentsMargins(12, 8, 12, 8);
     info->contentLayout()->addWidget(makeIconLabel(QStringLiteral("info"), 18, kBlue));
-    m_info = makeLabel(QString(), 12, 400, kBlack);
+    m_info = brainLabel(QString(), 12, 400, kBlack);
     m_info->setWordWrap(true);
     info->contentLayout()->addWidget(m_info, 1);
     body->addWidget(info);
@@ -249,11 +249,11 @@ QDialog* HistoricalTab::_showExportDialog()
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
-    QLabel* title = makeLabel(QStringLiteral("Export Data"), 16, 700, kBlack);
+    QLabel* title = brainLabel(QStringLiteral("Export Data"), 16, 700, kBlack);
     title->setObjectName(QStringLiteral("dialogTitle"));
     column->addWidget(title);
     QLabel* text =
-        makeLabel(QStringLiteral("CSV export functionality will be implemented in a future update."), 13, 400, kBlack);
+        brainLabel(QStringLiteral("CSV export functionality will be implemented in a future update."), 13, 400, kBlack);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     column->addWidget(text);

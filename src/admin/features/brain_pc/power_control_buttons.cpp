@@ -7,6 +7,7 @@
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 
 namespace korvane {
@@ -58,16 +59,29 @@ void PowerControlButtons::build()
     }
 }
 
+namespace {
+// The outcome carries the server's and ssh's own texts: the bar shows them as plain text. The bar
+// is made first and its label switched over, then given the text, so it is sized for that text.
+void showPlainSnackBar(QWidget* anchor, const QString& text, const QColor& colour, int ms)
+{
+    if (SnackBar* bar = showSnackBar(anchor, QString(), colour, ms))
+        if (auto* label = bar->findChild<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+    showSnackBar(anchor, text, colour, ms);
+}
+} // namespace
+
 void PowerControlButtons::_showResult()
 {
     m_resultPending = false;
     const auto state = read(powerControlProvider);
     if (state.hasError()) {
-        showSnackBar(this, state.errorText(), QColor(Win98AdminTheme::errorRed), kSnackBarMs);
+        showPlainSnackBar(this, state.errorText(), QColor(Win98AdminTheme::errorRed), kSnackBarMs);
     } else if (state.hasValue() && state.value() && !state.value()->isEmpty()) {
         const QString& message = *state.value();
         const bool bad = message.contains(QLatin1String("Failed")) || message.contains(QLatin1String("Error"));
-        showSnackBar(this, message, QColor(bad ? Win98AdminTheme::errorRed : Win98AdminTheme::success), kSnackBarMs);
+        showPlainSnackBar(this, message, QColor(bad ? Win98AdminTheme::errorRed : Win98AdminTheme::success),
+                          kSnackBarMs);
     } else {
         return;
     }

@@ -1,7 +1,9 @@
 #include "admin/features/dashboard/admin_dashboard_screen.h"
 
 #include "admin/ui/providers/admin_providers.h"
+#include "admin/ui/theme/bounded_text_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -10,7 +12,9 @@
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/dashboard/changelog_view.h"
 #include "admin/features/dashboard/dashboard_parts.h"
+#include "core/platform/settings.h"
 #include "core/platform/url_launcher.h"
 
 #include <QHBoxLayout>
@@ -151,8 +155,8 @@ QWidget* AdminDashboardScreen::_buildSystemInfoPanel()
         m_infoRows << r;
         rows->addWidget(r);
     }
-    m_infoRows[3]->setValue(QStringLiteral("Windows x64"));
-    m_infoRows[4]->setValue(QStringLiteral("Debug"));
+    m_infoRows[3]->setValue(platformName());
+    m_infoRows[4]->setValue(buildType());
     auto* box = new Win98GroupBox(QStringLiteral("System Information"), content);
     box->setObjectName(QStringLiteral("systemInformation"));
     return box;
@@ -266,17 +270,34 @@ QCoro::Task<> AdminDashboardScreen::_checkForUpdates()
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->open();
 
-    const std::optional<UpdateInfo> update = co_await UpdateService::checkForUpdate();
+    const UpdateCheckResult result = co_await UpdateService::checkForUpdateResult(m_updateCheckTimeoutMs);
 
     // Closed even when the page went meanwhile: nothing else would ever close it.
     if (progress)
         progress->finish();
     if (!self)
         co_return;
-    if (update)
-        self->_showUpdateDialog(*update);
+    if (result.update)
+        self->_showUpdateDialog(*result.update);
+    else if (result.failed())
+        self->_showUpdateFailedDialog(result.failure);
     else
         self->_showNoUpdatesDialog();
+}
+
+ConfirmDialog* AdminDashboardScreen::_showUpdateFailedDialog(const QString& cause)
+{
+    // One line, and short: the cause may quote the manifest.
+    QString line = cause.simplified();
+    if (line.size() > 200)
+        line = line.left(199) + QChar(0x2026);
+    ConfirmDialog* dialog = ConfirmDialog::ask(
+        this, {.title = QStringLiteral("Update Check Failed"), .message = line, .confirmLabel = QStringLiteral("OK")},
+        {});
+    setPlainText(dialog->messageLabel(), line);
+    dialog->setObjectName(QStringLiteral("updateFailedDialog"));
+    dialog->cancelButton()->hide();
+    return dialog;
 }
 
 ConfirmDialog* AdminDashboardScreen::_showNoUpdatesDialog()
@@ -294,38 +315,38 @@ ConfirmDialog* AdminDashboardScreen::_showNoUpdatesDialog()
 ConfirmDialog* AdminDashboardScreen::_showUpdateDialog(const UpdateInfo& info)
 {
     const QString address = info.downloadUrl;
-    ConfirmDialog* dialog = ConfirmDialog::ask(
-        this,
+    // Opened once its content is in, so that it is sized to it (within the screen).
+    auto* dialog = new ConfirmDialog(
         {.title = QStringLiteral("Update Available: v") + info.version, .confirmLabel = QStringLiteral("Download")},
-        [address] {
-            const QUrl url(address, QUrl::StrictMode);
-            if (!url.isValid())
-                return;
-            // The launcher refuses every scheme but http and https (file:, javascript:, …).
-            if (UrlLauncher::canLaunch(url))
-                UrlLauncher::launch(url);
-        });
+        window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, dialog, [address] {
+        const QUrl url(address, QUrl::StrictMode);
+        if (!url.isValid())
+            return;
+        // The launcher refuses every scheme but http and https (file:, javascript:, …).
+        if (UrlLauncher::canLaunch(url))
+            UrlLauncher::launch(url);
+    });
     dialog->setObjectName(QStringLiteral("updateDialog"));
     dialog->cancelButton()->setText(QStringLiteral("Later"));
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("updateContent"));
     auto* lines = column(content);
-    auto* released = makeLabel(QStringLiteral("Released: ") + info.releaseDate, 13);
+    auto* released = new BoundedTextLabel(QStringLiteral("Released: ") + info.releaseDate);
+    released->setFont(Win98AdminTheme::font(13));
+    released->setMaximumLines(2);
     released->setObjectName(QStringLiteral("releaseDate"));
     lines->addWidget(released);
     lines->addSpacing(16);
     lines->addWidget(makeLabel(QStringLiteral("What's new:"), 13, 700));
     lines->addSpacing(8);
-    for (const QString& line : info.changelog) {
-        auto* l = makeLabel(line, 12);
-        l->setObjectName(QStringLiteral("changelogLine"));
-        l->setWordWrap(true);
-        l->setContentsMargins(8, 0, 0, 4);
-        lines->addWidget(l);
-    }
+    // The notes scroll inside the dialog once they would take half the screen.
+    if (!info.changelog.isEmpty())
+        lines->addWidget(new ChangelogView(info.changelog, dialog->screenSpace().height() / 2));
     dialog->contentLayout()->addWidget(content);
-    dialog->adjustSize();
+    dialog->open();
     return dialog;
 }
 

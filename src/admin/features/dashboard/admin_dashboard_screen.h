@@ -29,10 +29,14 @@ public:
 
     explicit AdminDashboardScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // Runs the update check with its progress dialog, then shows the update or "No Updates".
+    // Runs the update check with its progress dialog, then shows the update, "No Updates" or
+    // "Update Check Failed".
     QCoro::Task<> _checkForUpdates();
     ConfirmDialog* _showUpdateDialog(const UpdateInfo& info);
     ConfirmDialog* _showNoUpdatesDialog();
+    ConfirmDialog* _showUpdateFailedDialog(const QString& cause);
+    // Test seam: the update check's time-out.
+    void setUpdateCheckTimeoutMs(int ms) { m_updateCheckTimeoutMs = ms; }
 
     // "loading", "error" or "data": what the statistics section shows.
     QString statsState() const;
@@ -57,6 +61,7 @@ private:
     QList<dashboard_screen::StatCard*> m_cardList;
     QWidget* m_systemInfo = nullptr;
     QList<dashboard_screen::InfoRow*> m_infoRows;
+    int m_updateCheckTimeoutMs = UpdateService::timeoutMs;
 };
 
 } // namespace korvane

@@ -9,6 +9,7 @@
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/features/engine/engine_screen_parts.h"
 #include "core/foundation/number_format.h"
+#include "core/platform/settings.h"
 #include "core/providers/app_providers.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ QWidget* EngineScreen::_buildInfoSection()
 {
     auto* info = new QWidget;
     auto* infoColumn = column(info);
-    infoColumn->addWidget(new InfoRow(QStringLiteral("Library"), QStringLiteral("korvane_engine.dll")));
+    infoColumn->addWidget(new InfoRow(QStringLiteral("Library"), NativeEngine::libraryFileName()));
     infoColumn->addWidget(makeDivider());
     m_version = new InfoRow(QStringLiteral("Version"), QString());
     infoColumn->addWidget(m_version);
@@ -78,7 +79,7 @@ QWidget* EngineScreen::_buildInfoSection()
     m_state = new InfoRow(QStringLiteral("Status"), QString());
     infoColumn->addWidget(m_state);
     infoColumn->addWidget(makeDivider());
-    infoColumn->addWidget(new InfoRow(QStringLiteral("Platform"), QStringLiteral("Windows x64")));
+    infoColumn->addWidget(new InfoRow(QStringLiteral("Platform"), platformName()));
 
     auto* storage = new QWidget;
     auto* storageColumn = column(storage);

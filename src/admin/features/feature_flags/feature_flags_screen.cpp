@@ -1,5 +1,6 @@
 #include "admin/features/feature_flags/feature_flags_screen.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -74,9 +75,9 @@ FeatureFlagRow::FeatureFlagRow(const FeatureFlag& flag, std::function<void(bool)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new QLabel(flag.name, this);
+    m_name = plainLabel(flag.name, this);
     m_name->setFont(Win98AdminTheme::font(12, 700));
-    m_description = new QLabel(flag.description, this);
+    m_description = plainLabel(flag.description, this);
     m_description->setFont(Win98AdminTheme::font(11));
     QPalette pal = m_description->palette();
     pal.setColor(QPalette::WindowText, QColor(Win98AdminTheme::grey));
@@ -226,7 +227,7 @@ QWidget* FeatureFlagsScreen::_buildLegendItem(const QString& label, const QColor
     QPalette pal = swatch->palette();
     pal.setColor(QPalette::Window, color);
     swatch->setPalette(pal);
-    auto* text = new QLabel(label, item);
+    auto* text = plainLabel(label, item);
     text->setFont(Win98AdminTheme::font(11));
     row->addWidget(swatch);
     row->addWidget(text);

@@ -7,6 +7,7 @@
 #include "admin/ui/theme/win98_button.h"
 #include "admin/ui/theme/win98_group_box.h"
 #include "admin/ui/theme/win98_page_header.h"
+#include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "core/foundation/number_format.h"
 
@@ -106,6 +107,7 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* 
     cl->setSpacing(6);
     cl->addWidget(fieldCaption(QStringLiteral("Title:")));
     _title = new QLineEdit;
+    keepWholeText(_title);
     _title->setPlaceholderText(QStringLiteral("Notification title..."));
     _title->setFont(Win98AdminTheme::font(12));
     cl->addWidget(_title);
@@ -200,6 +202,7 @@ ConfirmDialog* NotificationsScreen::_showSendDialog()
     options.title = QStringLiteral("Send Notification");
     options.message = sendDialogText();
     options.confirmLabel = QStringLiteral("Send");
+    options.singleLineMessage = true;
     QPointer<NotificationsScreen> self(this);
     return ConfirmDialog::ask(this, options, [self] {
         if (self)

@@ -1,10 +1,12 @@
 #include "admin/features/quick_actions/quick_action_sections.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
+#include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/flow_layout.h"
 
 #include <QFontMetrics>
@@ -22,7 +24,7 @@ namespace {
 QLabel* textLabel(const QString& text, QWidget* parent, int px = 12, int weight = 400,
                   const QColor& color = QColor(Win98AdminTheme::black))
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = plainLabel(text, parent);
     l->setFont(Win98AdminTheme::font(px, weight));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -78,6 +80,7 @@ UserLookupSection::UserLookupSection(QWidget* parent) : QWidget(parent)
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
     m_query = new QLineEdit(this);
+    keepWholeText(m_query);
     m_query->setObjectName(QStringLiteral("lookupField"));
     m_query->setFont(Win98AdminTheme::font(12));
     m_query->setPlaceholderText(QStringLiteral("Email or User ID..."));

@@ -1,5 +1,6 @@
 #include "admin/features/quick_actions/quick_actions_screen.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/snack_bar.h"
@@ -8,6 +9,7 @@
 #include "admin/ui/theme/win98_group_box.h"
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/data_table.h"
 #include "admin/ui/widgets/pill_label.h"
 #include "admin/features/quick_actions/quick_action_sections.h"
@@ -28,7 +30,7 @@ namespace {
 
 QLabel* textLabel(const QString& text, int px, int weight, const QColor& color)
 {
-    auto* l = new QLabel(text);
+    auto* l = plainLabel(text);
     l->setFont(Win98AdminTheme::font(px, weight));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -263,12 +265,13 @@ ConfirmDialog* QuickActionsScreen::_showUpdateDialog(bool isHard)
             showSnackBar(self, QStringLiteral("Soft update request sent"), SnackBarKind::Success);
     });
     // Fresh, empty fields on every opening; what is typed is never read and goes with the dialog.
-    auto* versionCaption = new QLabel(QStringLiteral("Minimum Version (e.g., 2.1.0)"), dialog);
+    auto* versionCaption = plainLabel(QStringLiteral("Minimum Version (e.g., 2.1.0)"), dialog);
     versionCaption->setFont(Win98AdminTheme::font(12));
     auto* version = new QLineEdit(dialog);
+    keepWholeText(version);
     version->setObjectName(QStringLiteral("minimumVersionField"));
     version->setFont(Win98AdminTheme::font(12));
-    auto* messageCaption = new QLabel(QStringLiteral("Update Message"), dialog);
+    auto* messageCaption = plainLabel(QStringLiteral("Update Message"), dialog);
     messageCaption->setFont(Win98AdminTheme::font(12));
     auto* message = new QPlainTextEdit(dialog);
     message->setObjectName(QStringLiteral("updateMessageField"));
@@ -287,11 +290,11 @@ ConfirmDialog* QuickActionsScreen::_showUpdateDialog(bool isHard)
 
 QList<QWidget*> QuickActionsScreen::_buildHistoryRow(const QString& time, const QString& action, const QString& status)
 {
-    auto* timeCell = new QLabel(time);
+    auto* timeCell = plainLabel(time);
     timeCell->setFont(monospaced());
-    auto* actionCell = new QLabel(action);
+    auto* actionCell = plainLabel(action);
     actionCell->setFont(Win98AdminTheme::font(12));
-    auto* adminCell = new QLabel(sampleAdmin);
+    auto* adminCell = plainLabel(sampleAdmin);
     adminCell->setFont(Win98AdminTheme::font(12));
     PillLabelStyle pill;
     pill.background = quickActionStatusColor(status);

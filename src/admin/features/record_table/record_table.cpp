@@ -1,13 +1,17 @@
 #include "admin/features/record_table/record_table.h"
 
 #include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_text_field.h"
 
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <algorithm>
 
 namespace korvane {
@@ -121,13 +125,33 @@ void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     case CellKind::Mono: {
         painter->setFont(index.data(Qt::FontRole).value<QFont>());
         painter->setPen(QColor(Win98AdminTheme::black));
-        const QString text =
-            painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inner.width());
-        painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(index, cell));
         break;
     }
     }
     painter->restore();
+}
+
+QString RecordCellDelegate::shownText(const QModelIndex& index, const QRect& cell)
+{
+    const QFontMetrics fm(index.data(Qt::FontRole).value<QFont>());
+    return fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, cell.width() - 2 * cellPadding);
+}
+
+bool RecordCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto kind = CellKind(index.data(CellKindRole).toInt());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if ((kind == CellKind::Text || kind == CellKind::Mono) && shownText(index, option.rect) != text) {
+        QToolTip::showText(event->globalPos(), plainToolTip(text), view->viewport(), option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 QSize RecordCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -156,6 +180,7 @@ QSize RecordCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
 QWidget* RecordCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     auto* edit = new QLineEdit(parent);
+    keepWholeText(edit);
     edit->setReadOnly(true);
     edit->setFrame(false);
     edit->setFont(index.data(Qt::FontRole).value<QFont>());
@@ -225,7 +250,7 @@ void RecordTableView::fitColumns(int sampleRows)
             headingMetrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
         for (int r = 0; r < rows; ++r)
             width = std::max(width, delegate->sizeHint(option, m_model->index(r, c)).width());
-        setColumnWidth(c, width + 8);
+        setColumnWidth(c, std::min(width + 8, maxColumnWidth));
     }
 }
 

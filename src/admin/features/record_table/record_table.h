@@ -172,6 +172,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    // A cell whose text is cut shows the whole value as its tool tip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The text as drawn in a cell of the given rectangle (elided when it does not fit).
+    static QString shownText(const QModelIndex& index, const QRect& cell);
 
     // The rectangle of action i inside a cell.
     static QRect actionRect(const QRect& cell, int i);
@@ -184,6 +190,9 @@ class RecordTableView : public QTableView {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 30;
+    // No column grows past this from its contents: a long value is elided so that the other
+    // columns stay on screen.
+    static constexpr int maxColumnWidth = 320;
 
     explicit RecordTableView(QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "admin/ui/theme/win98_group_box.h"
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/data_table.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 #include "admin/ui/widgets/share_bar.h"
@@ -128,28 +129,20 @@ void SubscriptionsScreen::build()
     }
     m_body->addWidget(new Win98GroupBox(QStringLiteral("Tier Configuration"), config));
 
-    // Transactions.
-    auto* table = new QWidget;
-    auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(8);
-    const QStringList headings{"User", "Plan", "Amount", "Date", "Status"};
-    for (int c = 0; c < headings.size(); ++c)
-        grid->addWidget(makeLabel(headings[c], 12, 700), 0, c);
-    _buildTransactionRow(grid, 1, QStringLiteral("anna.kowalska@example.com"), QStringLiteral("Pro"),
+    // Transactions, in the theme's data table like the other pages' tables.
+    auto* table = new DataTable({QStringLiteral("User"), QStringLiteral("Plan"), QStringLiteral("Amount"),
+                                 QStringLiteral("Date"), QStringLiteral("Status")});
+    table->setObjectName(QStringLiteral("transactionsTable"));
+    _buildTransactionRow(table, QStringLiteral("anna.kowalska@example.com"), QStringLiteral("Pro"),
                          QStringLiteral("$9.99"), QStringLiteral("2025-12-20"), QStringLiteral("Completed"));
-    _buildTransactionRow(grid, 2, QStringLiteral("james.miller@example.com"), QStringLiteral("Basic"),
+    _buildTransactionRow(table, QStringLiteral("james.miller@example.com"), QStringLiteral("Basic"),
                          QStringLiteral("$4.99"), QStringLiteral("2025-12-20"), QStringLiteral("Completed"));
-    _buildTransactionRow(grid, 3, QStringLiteral("coach.maria@example.com"), QStringLiteral("Trainer Pro"),
+    _buildTransactionRow(table, QStringLiteral("coach.maria@example.com"), QStringLiteral("Trainer Pro"),
                          QStringLiteral("$39.99"), QStringLiteral("2025-12-19"), QStringLiteral("Completed"));
-    _buildTransactionRow(grid, 4, QStringLiteral("tom.nowak@example.com"), QStringLiteral("Pro"),
-                         QStringLiteral("$9.99"), QStringLiteral("2025-12-19"), QStringLiteral("Failed"));
-    _buildTransactionRow(grid, 5, QStringLiteral("lisa.chen@example.com"), QStringLiteral("Basic"),
+    _buildTransactionRow(table, QStringLiteral("tom.nowak@example.com"), QStringLiteral("Pro"), QStringLiteral("$9.99"),
+                         QStringLiteral("2025-12-19"), QStringLiteral("Failed"));
+    _buildTransactionRow(table, QStringLiteral("lisa.chen@example.com"), QStringLiteral("Basic"),
                          QStringLiteral("$4.99"), QStringLiteral("2025-12-19"), QStringLiteral("Refunded"));
-    grid->setColumnStretch(0, 3);
-    for (int c = 1; c < 5; ++c)
-        grid->setColumnStretch(c, 1);
     auto* panel = new Win98Panel(table, {true, std::nullopt, std::nullopt});
     m_body->addWidget(new Win98GroupBox(QStringLiteral("Recent Transactions"), panel));
     m_body->addStretch(1);
@@ -225,13 +218,9 @@ QWidget* SubscriptionsScreen::_buildTierConfig(const QString& name, const QStrin
     return row;
 }
 
-void SubscriptionsScreen::_buildTransactionRow(QGridLayout* grid, int row, const QString& user, const QString& plan,
+void SubscriptionsScreen::_buildTransactionRow(DataTable* table, const QString& user, const QString& plan,
                                                const QString& amount, const QString& date, const QString& status)
 {
-    grid->addWidget(makeLabel(user, 12), row, 0);
-    grid->addWidget(makeLabel(plan, 12), row, 1);
-    grid->addWidget(makeLabel(amount, 12), row, 2);
-    grid->addWidget(makeLabel(date, 12), row, 3);
     QColor colour(Win98AdminTheme::neutral);
     if (status == QLatin1String("Completed"))
         colour = QColor(Win98AdminTheme::success);
@@ -241,7 +230,8 @@ void SubscriptionsScreen::_buildTransactionRow(QGridLayout* grid, int row, const
         colour = QColor(Win98AdminTheme::warning);
     PillLabelStyle style;
     style.background = colour;
-    grid->addWidget(new PillLabel(status, style), row, 4, Qt::AlignLeft);
+    table->addRow({makeLabel(user, 12), makeLabel(plan, 12), makeLabel(amount, 12), makeLabel(date, 12),
+                   new PillLabel(status, style)});
 }
 
 } // namespace korvane

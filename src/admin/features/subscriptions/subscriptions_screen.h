@@ -6,10 +6,11 @@
 #include <QColor>
 #include <QStringList>
 
-class QGridLayout;
 class QVBoxLayout;
 
 namespace korvane {
+
+class DataTable;
 
 // The business view of the paid tiers: figure cards, users by tier, tier configuration and the
 // latest transactions. Everything is sample data; the buttons do nothing.
@@ -28,8 +29,8 @@ private:
     QWidget* _buildStatCard(const QString& title, const QString& value, const QString& icon, const QColor& colour);
     QWidget* _buildTierRow(const QString& label, std::int64_t count, std::int64_t total, const QColor& colour);
     QWidget* _buildTierConfig(const QString& name, const QString& price, const QStringList& features);
-    void _buildTransactionRow(QGridLayout* grid, int row, const QString& user, const QString& plan,
-                              const QString& amount, const QString& date, const QString& status);
+    void _buildTransactionRow(DataTable* table, const QString& user, const QString& plan, const QString& amount,
+                              const QString& date, const QString& status);
 
     QVBoxLayout* m_body = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "admin/ui/providers/admin_data_providers.h"
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -18,10 +19,44 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <sqlite3.h>
 
 namespace korvane {
 
 namespace {
+
+// The reason a write was refused, in words an administrator can act on.
+QString writeFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SqliteException& e) {
+        switch (e.extendedCode()) {
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return QStringLiteral("The user still has records (such as weight entries) that refer to them.");
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+            return QStringLiteral("A user with this id already exists.");
+        default:
+            break;
+        }
+        switch (e.primaryCode()) {
+        case SQLITE_READONLY:
+            return QStringLiteral("The database file is read-only.");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Another program is using the database file. Try again.");
+        case SQLITE_FULL:
+            return QStringLiteral("The disk is full.");
+        default:
+            return QStringLiteral("The database refused the change: ") + e.sqliteMessage();
+        }
+    } catch (const InvalidDataException& e) {
+        return QStringLiteral("The values were refused: ") + e.message();
+    } catch (...) {
+        return QStringLiteral("The change could not be saved: ") + errorText(std::current_exception());
+    }
+}
 
 const QColor navy(Win98AdminTheme::navy);
 const QColor green(Win98AdminTheme::success);
@@ -219,13 +254,17 @@ QCoro::Task<> UsersScreen::_runWrite(ProviderContainer& container, QPointer<Conf
     const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
     if (dialog)
         dialog->confirmButton()->setEnabled(false);
+    // Where the reason of a refused write is shown once the dialog has closed.
+    const QPointer<QWidget> anchor = dialog ? dialog->parentWidget() : nullptr;
     try {
         co_await write(*db);
     } catch (...) {
-        // As an uncaught failure would be: on the debug console only; the dialog stays open.
-        debugPrint(QStringLiteral("Unhandled Exception: ") + errorText(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        debugPrint(QStringLiteral("Unhandled Exception: ") + errorText(failure));
         if (dialog)
-            dialog->confirmButton()->setEnabled(true);
+            dialog->reject();
+        if (anchor)
+            showSnackBar(anchor, writeFailureText(failure), SnackBarKind::Error);
         co_return;
     }
     for (const state::ProviderBase* p : invalidated)

@@ -1,12 +1,16 @@
 #include "admin/ui/theme/confirm_dialog.h"
 
+#include "admin/ui/theme/bounded_text_label.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace korvane {
@@ -26,16 +30,20 @@ ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* paren
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
 
-    m_title = new QLabel(options.title, this);
+    // Both may hold outside text of any length: bounded, so the dialog stays on the screen.
+    auto* title = new BoundedTextLabel(options.title, this);
+    title->setMaximumLines(maxTitleLines);
+    m_title = title;
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setFont(Win98AdminTheme::font(16, 700));
-    m_title->setWordWrap(true);
     column->addWidget(m_title);
 
-    m_message = new QLabel(options.message, this);
+    auto* message = new BoundedTextLabel(options.message, this);
+    message->setMaximumLines(options.singleLineMessage ? 1 : maxMessageLines);
+    message->setWrapping(!options.singleLineMessage);
+    m_message = message;
     m_message->setObjectName(QStringLiteral("dialogMessage"));
     m_message->setFont(Win98AdminTheme::font(13));
-    m_message->setWordWrap(true);
     m_message->setVisible(!options.message.isEmpty());
     column->addWidget(m_message);
 
@@ -113,6 +121,33 @@ void ConfirmDialog::arrangeFocus()
     QWidget* focused = focusWidget();
     if (firstField && (!focused || focused == m_cancel || focused == m_confirm))
         firstField->setFocus(Qt::TabFocusReason);
+}
+
+QSize ConfirmDialog::screenSpace() const
+{
+    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
+    QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+void ConfirmDialog::fitToScreen()
+{
+    // As large as the contents ask for, never larger than the screen.
+    const QSize space = screenSpace();
+    setMaximumSize(space);
+    if (layout())
+        layout()->activate();
+    QSize size = sizeHint().boundedTo(space).expandedTo(minimumSize().boundedTo(space));
+    if (hasHeightForWidth())
+        size.setHeight(std::clamp(heightForWidth(size.width()), minimumHeight(), space.height()));
+    resize(size);
+}
+
+void ConfirmDialog::setVisible(bool visible)
+{
+    if (visible && !testAttribute(Qt::WA_Resized))
+        fitToScreen();
+    QDialog::setVisible(visible);
 }
 
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const ConfirmDialogOptions& options, std::function<void()> onConfirm)

@@ -17,7 +17,9 @@ struct ConfirmDialogOptions {
     QString confirmLabel = QStringLiteral("Confirm");
     bool destructive = false;   // red confirming button with white text
     bool closeOnConfirm = true; // false: the confirmed() handler decides when to close
-    bool silver = false;        // silver background; the standard white dialog surface otherwise
+    // The message is one line: the dialog widens up to the screen, beyond that it is elided.
+    bool singleLineMessage = false;
+    bool silver = false; // silver background; the standard white dialog surface otherwise
 };
 
 // A modal dialog on the white dialog surface (or silver when asked): title, message (and
@@ -27,6 +29,9 @@ struct ConfirmDialogOptions {
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int maxTitleLines = 3;
+    static constexpr int maxMessageLines = 12;
+
     ConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent);
 
     // Opens a window-modal dialog over parent's window without blocking; onConfirm runs after
@@ -38,6 +43,13 @@ public:
     QLabel* messageLabel() const { return m_message; }
     // Widgets added here sit below the message, above the buttons.
     QVBoxLayout* contentLayout() const { return m_content; }
+    // The room the dialog may take: the available area of its window's screen.
+    QSize screenSpace() const;
+
+    // Sizes the dialog to its contents within screenSpace(); done when first shown, and again by
+    // callers that add content to an open dialog.
+    void fitToScreen();
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

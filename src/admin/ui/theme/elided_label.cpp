@@ -1,7 +1,11 @@
 #include "admin/ui/theme/elided_label.h"
 
+#include "admin/ui/theme/plain_text.h"
+
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace korvane {
 
@@ -59,6 +63,18 @@ void ElidedLabel::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QWidget::changeEvent(event);
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (displayedText() != m_text)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(m_text), this, rect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace korvane

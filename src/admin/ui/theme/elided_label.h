@@ -7,7 +7,8 @@
 
 namespace korvane {
 
-// One line of text cut with an ellipsis when it does not fit.
+// One line of text cut with an ellipsis when it does not fit; a cut text shows whole as the tool
+// tip.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QString m_text;

@@ -1,5 +1,6 @@
 #include "admin/ui/theme/snack_bar.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QEvent>
@@ -23,7 +24,7 @@ QColor SnackBar::colorFor(SnackBarKind kind)
     return QColor(Win98AdminTheme::errorRed);
 }
 
-SnackBar::SnackBar(QWidget* window) : QWidget(window), m_label(new QLabel(this)), m_timer(new QTimer(this))
+SnackBar::SnackBar(QWidget* window) : QWidget(window), m_label(plainLabel(QString(), this)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("snackBar"));
     auto* row = new QHBoxLayout(this);

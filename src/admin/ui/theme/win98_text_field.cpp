@@ -1,5 +1,6 @@
 #include "admin/ui/theme/win98_text_field.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace korvane {
 
@@ -54,6 +56,11 @@ protected:
 
 } // namespace
 
+void keepWholeText(QLineEdit* edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 Win98TextField::Win98TextField(const QString& label, const QString& hint, std::function<void(const QString&)> onChanged,
                                const Win98TextFieldOptions& options, QWidget* parent)
     : QWidget(parent), m_suffix(options.suffixIcon), m_obscureText(options.obscureText),
@@ -63,7 +70,7 @@ Win98TextField::Win98TextField(const QString& label, const QString& hint, std::f
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_label = new QLabel(label, this);
+    m_label = plainLabel(label, this);
     m_label->setFont(Win98AdminTheme::font(14));
     QPalette lp = m_label->palette();
     lp.setColor(QPalette::WindowText, QColor(Win98AdminTheme::black));
@@ -79,6 +86,7 @@ Win98TextField::Win98TextField(const QString& label, const QString& hint, std::f
     m_edit = new QLineEdit(m_box);
     m_edit->setStyle(bulletStyle());
     m_edit->setFrame(false);
+    keepWholeText(m_edit);
     m_edit->setFont(Win98AdminTheme::font(14));
     m_edit->setTextMargins(6, 6, 6, 6);
     m_edit->setPlaceholderText(hint);
@@ -101,7 +109,7 @@ Win98TextField::Win98TextField(const QString& label, const QString& hint, std::f
     m_gap = new QWidget(this);
     m_gap->setFixedHeight(4);
     column->addWidget(m_gap);
-    m_error = new QLabel(this);
+    m_error = plainLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("errorText"));
     m_error->setFont(Win98AdminTheme::font(12));
     m_error->setWordWrap(true);

@@ -11,6 +11,9 @@ class QVBoxLayout;
 
 namespace korvane {
 
+// Lifts QLineEdit's silent cut at 32,767 characters: what is typed or pasted is kept whole.
+void keepWholeText(QLineEdit* edit);
+
 enum class Win98KeyboardType { Text, EmailAddress };
 
 struct Win98TextFieldOptions {

@@ -1,5 +1,6 @@
 #include "admin/ui/widgets/data_table.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QGridLayout>
@@ -19,7 +20,7 @@ DataTable::DataTable(const QStringList& headings, QWidget* parent) : QWidget(par
     m_grid->setHorizontalSpacing(columnSpacing);
     m_grid->setVerticalSpacing(1);
     for (int c = 0; c < headings.size(); ++c) {
-        auto* label = new QLabel(headings[c], this);
+        auto* label = plainLabel(headings[c], this);
         label->setObjectName(QStringLiteral("heading"));
         label->setFont(Win98AdminTheme::font(12, 700));
         m_grid->addWidget(label, 0, c, Qt::AlignLeft | Qt::AlignVCenter);
@@ -36,6 +37,10 @@ void DataTable::addRow(const QList<QWidget*>& cells)
         cells[c]->setParent(this);
         m_grid->addWidget(cells[c], gridRow, c, Qt::AlignLeft | Qt::AlignVCenter);
         cells[c]->show();
+        // A column never narrows again, so a filter that leaves fewer rows keeps the layout.
+        const int width = cells[c]->sizeHint().width();
+        if (width > m_grid->columnMinimumWidth(c))
+            m_grid->setColumnMinimumWidth(c, width);
     }
     m_grid->setRowMinimumHeight(gridRow, rowHeight);
     m_rows.append(cells);

@@ -11,8 +11,8 @@ class QLabel;
 namespace korvane {
 
 // A data table in the theme's look: bold headings on a silver row, white data rows divided by
-// grey lines, a 1-pixel black border round the whole. Columns take the width of their widest
-// cell; the table itself fills the width it is given.
+// grey lines, a 1-pixel black border round the whole. Columns take the width of the widest cell
+// they have held (clearing the rows keeps the widths); the table fills the width it is given.
 class DataTable : public QWidget {
     Q_OBJECT
 public:

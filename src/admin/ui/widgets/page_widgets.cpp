@@ -1,5 +1,6 @@
 #include "admin/ui/widgets/page_widgets.h"
 
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 
@@ -11,7 +12,7 @@ namespace korvane {
 
 QLabel* makeLabel(const QString& text, int px, int weight, const QColor& colour)
 {
-    auto* l = new QLabel(text);
+    auto* l = plainLabel(text);
     l->setFont(Win98AdminTheme::font(px, weight));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);

@@ -5,7 +5,7 @@
 #include "admin/ui/theme/win98_window.h"
 #include "admin/features/admin_main_screen/admin_main_screen.h"
 #include "core/foundation/date_time.h"
-#include "admin/page_registry.h"
+#include "tests/support/page_stand_ins.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
@@ -19,22 +19,17 @@
 
 using namespace korvane;
 
-// Stand-in pages: the main window's job is to build exactly the selected one through
-// createPage and drop it when another is selected. Each carries a text field as view state.
+// Stand-in pages: the main window's job is to build exactly the selected one through its
+// entry's factory and drop it when another is selected. Each carries a text field as view state
+// and is named after its entry's label.
 namespace {
-const char* const pageNames[] = {
-    "AdminDashboardScreen",  "QuickActionsScreen",  "BrainPcScreen",   "BrainTasksScreen",    "UsersScreen",
-    "FeatureFlagsScreen",    "SubscriptionsScreen", "AnalyticsScreen", "NotificationsScreen", "AuditLogsScreen",
-    "DatabaseBrowserScreen", "EngineScreen",        "DevToolsScreen"};
 int livePages = 0;
 int pagesBuilt = 0;
-} // namespace
 
-namespace korvane {
-QWidget* createPage(int index, state::ProviderContainer&, QWidget* parent)
+QWidget* standInPage(int index, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    page->setObjectName(QString::fromLatin1(pageNames[index]));
+    page->setObjectName(QString::fromUtf8(adminPages()[size_t(index)].label));
     auto* column = new QVBoxLayout(page);
     column->addWidget(new QLineEdit(page));
     column->addStretch(1);
@@ -43,7 +38,7 @@ QWidget* createPage(int index, state::ProviderContainer&, QWidget* parent)
     QObject::connect(page, &QObject::destroyed, [] { --livePages; });
     return page;
 }
-} // namespace korvane
+} // namespace
 
 namespace {
 const QString titlePrefix = QStringLiteral("Korvane Admin v1.0 - ");
@@ -99,10 +94,9 @@ private:
     }
     void verifySelected(int index)
     {
-        QCOMPARE(m_screen->pageWindow()->title(),
-                 titlePrefix + QString::fromLatin1(adminNavItems[size_t(index)].label));
+        QCOMPARE(m_screen->pageWindow()->title(), titlePrefix + QString::fromUtf8(adminPages()[size_t(index)].label));
         QVERIFY(m_screen->currentPage());
-        QCOMPARE(m_screen->currentPage()->objectName(), QString::fromLatin1(pageNames[index]));
+        QCOMPARE(m_screen->currentPage()->objectName(), QString::fromUtf8(adminPages()[size_t(index)].label));
         QCOMPARE(livePages, 1);
         const QList<QWidget*> rows = m_screen->navRows();
         QCOMPARE(rows.size(), 13);
@@ -117,7 +111,8 @@ void AdminMainScreenTest::init()
     pagesBuilt = 0;
     m_logouts = 0;
     setClock(0);
-    m_container = std::make_unique<ProviderContainer>();
+    m_container =
+        std::make_unique<ProviderContainer>(std::vector<state::Override>{test::standInPages({}, standInPage)});
 }
 
 void AdminMainScreenTest::cleanup()

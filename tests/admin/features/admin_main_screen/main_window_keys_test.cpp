@@ -5,6 +5,7 @@
 
 #include "tests/admin/ui/providers/local_data_fixture.h"
 #include "admin/features/admin_main_screen/admin_main_screen.h"
+#include "admin/page_registry.h"
 #include "admin/features/brain_pc/docker_tab.h"
 #include "admin/features/brain_pc/power_control_buttons.h"
 #include "admin/features/notifications/notifications_screen.h"
@@ -192,7 +193,7 @@ void MainWindowKeysTest::tabWalkOfEachPage_data()
 {
     QTest::addColumn<int>("index");
     for (int i = 0; i < adminNavItemCount; ++i)
-        QTest::newRow(adminNavItems[size_t(i)].label) << i;
+        QTest::newRow(adminPages()[size_t(i)].label) << i;
 }
 
 void MainWindowKeysTest::tabWalkOfEachPage()
@@ -288,7 +289,7 @@ void MainWindowKeysTest::headersAndWindowSizeStayPut()
     QStringList clipped;
     for (int i = 0; i < adminNavItemCount; ++i) {
         select(i);
-        const QString label = QString::fromUtf8(adminNavItems[size_t(i)].label);
+        const QString label = QString::fromUtf8(adminPages()[size_t(i)].label);
         QWidget* page = m_main->currentPage();
         if (m_main->size() != size)
             grown << QStringLiteral("%1: %2x%3").arg(label).arg(m_main->width()).arg(m_main->height());

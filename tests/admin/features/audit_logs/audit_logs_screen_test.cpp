@@ -6,6 +6,7 @@
 #include "admin/features/audit_logs/audit_logs_screen.h"
 #include "admin/ui/widgets/data_table.h"
 #include "admin/ui/widgets/pill_label.h"
+#include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
@@ -106,6 +107,39 @@ private slots:
         QCOMPARE(page.table()->rowCount(), 1);
         page.searchField()->clear();
         QCOMPARE(page.table()->rowCount(), 10);
+    }
+
+    // The columns keep the widths of the full log when a filter leaves fewer rows or none.
+    void columnsKeepTheirWidthsUnderAFilter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no rows") << "zzz";
+        QTest::newRow("one row") << "price";
+    }
+    void columnsKeepTheirWidthsUnderAFilter()
+    {
+        QFETCH(QString, search);
+        ProviderContainer c;
+        AuditLogsScreen page(c);
+        page.resize(1200, 700);
+        page.show();
+        test::drainEvents();
+        auto headingLefts = [&] {
+            QList<int> out;
+            for (QWidget* h : page.table()->findChildren<QWidget*>("heading"))
+                out << h->x();
+            return out;
+        };
+        const QList<int> before = headingLefts();
+        QCOMPARE(before.size(), 6);
+        QTest::keyClicks(page.searchField(), search);
+        test::drainEvents();
+        QCOMPARE(headingLefts(), before);
+        const QImage shot = test::saveScreenshot(&page, QStringLiteral("audit_logs_filtered_") + search);
+        // The heading row is still silver across the table's width, in a black border.
+        const QRect table(page.table()->mapTo(&page, QPoint(0, 0)), page.table()->size());
+        QVERIFY(test::near(shot.pixel(table.left(), table.top() + 10), 0xFF000000));
+        QVERIFY(test::near(shot.pixel(table.right() - 3, table.top() + 3), 0xFFC0C0C0));
     }
 
     void timestampsAreFixedAtFirstRead()

@@ -3,6 +3,7 @@
 #include "auth_test_fixture.h"
 #include "admin/features/auth/providers/login_form_provider.h"
 #include "admin/features/auth/providers/signup_form_provider.h"
+#include "core/platform/debug_console.h"
 
 #include <QTest>
 
@@ -163,17 +164,113 @@ private slots:
 
     void refreshRefusedSignsOut()
     {
+        TestClock clock;
         AuthFixture f;
-        f.emulator.setAccessTokenLifetime(1);
+        f.emulator.setClock(clock.source());
         f.startClient();
         QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, kAdminPassword));
         QVERIFY(f.authState().isAuthenticated());
-        // The service forgets every session: the client's own refresh is refused.
-        f.emulator.answerNextWith(
-            400,
-            R"({"code":400,"error_code":"refresh_token_not_found","msg":"Invalid Refresh Token: Refresh Token Not Found"})",
-            5);
+        // The service forgets every session: the client's own refresh, once due, is refused.
+        f.emulator.endAllSessions();
+        clock.advanceSeconds(3600);
         QVERIFY(waitUntil([&] { return f.authState().isUnauthenticated(); }, 10000));
+    }
+
+    // A sign-out whose request fails or never comes back still signs out on this machine, at once;
+    // the failure goes to the debug console, never to the error view.
+    void signOutWhoseRequestFailsStillSignsOut_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("dropped") << "drop"
+                                 << "Sign out failed: Exception: Could not reach the authentication service";
+        QTest::newRow("no answer") << "hang"
+                                   << "Sign out failed: Exception: The authentication service did not answer within";
+        QTest::newRow("server error") << "503"
+                                      << "Sign out failed: AuthException(message: Service temporarily unavailable";
+    }
+    void signOutWhoseRequestFailsStillSignsOut()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, line);
+        AuthFixture f;
+        f.keepSessionFromEarlierRun();
+        f.startClient();
+        QVERIFY(f.authState().isAuthenticated());
+        if (fault == QLatin1String("drop"))
+            f.emulator.dropNextConnections(100);
+        else if (fault == QLatin1String("hang"))
+            f.emulator.setDelay(60000); // past the client's 3 s request time-out
+        else
+            f.emulator.failNextRequests(100);
+        DebugConsoleCapture console;
+        QStringList seen;
+        auto sub = f.container->listen(authStateProvider,
+                                       [&](const AuthState&, const AuthState& next) { seen << next.toString(); });
+        auto request = f.auth()->signOut();
+        QVERIFY(waitUntil([&] { return f.authState().isUnauthenticated(); }));
+        QVERIFY(waitUntil([&] { return !f.store->contains(f.client->storageKey()); }));
+        // The request ends (with its failure) without moving the state again.
+        QCoro::waitFor(std::move(request));
+        drainEvents(10);
+        QCOMPARE(seen, (QStringList{AuthState::loading().toString(), AuthState::unauthenticated().toString()}));
+        QVERIFY2(!console.withPrefix(line).isEmpty(), qPrintable(console.lines().join('\n')));
+        f.emulator.clearFaults();
+    }
+
+    // "Retry" on the error view: back to what the client's current session implies.
+    void retryFollowsTheCurrentSession_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no session") << false;
+        QTest::newRow("session kept") << true;
+    }
+    void retryFollowsTheCurrentSession()
+    {
+        QFETCH(bool, kept);
+        AuthFixture f;
+        if (kept)
+            f.keepSessionFromEarlierRun();
+        f.startClient();
+        // A refused sign-in leaves the session the client holds as it was.
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, QStringLiteral("wrong-password")));
+        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("Invalid login credentials")));
+        f.auth()->retry();
+        if (kept)
+            QCOMPARE(f.authState(), AuthState::authenticated(f.client->currentSession()->user));
+        else
+            QCOMPARE(f.authState(), AuthState::unauthenticated());
+    }
+
+    // The service's refusal in the browser callback ends the wait with its description.
+    void googleRefusedInTheBrowserEndsTheWait()
+    {
+        AuthFixture f;
+        f.startClient();
+        UrlLauncher::setOpener([](const QUrl&) { return true; });
+        QCoro::waitFor(f.auth()->signInWithGoogle());
+        QCOMPARE(f.authState(), AuthState::loading());
+        QVERIFY(f.client->handleDeepLink(QUrl(QStringLiteral(
+            "korvaneadmin://"
+            "login-callback?error=access_denied&error_description=Email+link+is+invalid+or+has+expired"))));
+        QVERIFY(waitUntil([&] { return f.authState().isError(); }));
+        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("Email link is invalid or has expired")));
+    }
+
+    void googleWaitCanBeCancelled()
+    {
+        AuthFixture f;
+        f.startClient();
+        UrlLauncher::setOpener([](const QUrl&) { return true; });
+        QCoro::waitFor(f.auth()->signInWithGoogle());
+        QVERIFY(f.client->isBrowserSignInPending());
+        f.auth()->cancelGoogleSignIn();
+        QCOMPARE(f.authState(), AuthState::unauthenticated());
+        QVERIFY(!f.client->isBrowserSignInPending());
+        // Outside a browser sign-in it does nothing.
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, kAdminPassword));
+        f.auth()->cancelGoogleSignIn();
+        QVERIFY(f.authState().isAuthenticated());
     }
 
     void signOutGoesThroughLoading()

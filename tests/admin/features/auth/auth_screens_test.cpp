@@ -20,6 +20,7 @@
 #include "admin/korvane_admin_app.h"
 #include "tests/support/screenshot.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -151,11 +152,87 @@ private slots:
         QVERIFY(login.googleButton()->isActive());
     }
 
-    void wrongPasswordLeavesTheErrorView()
+    // "Retry" leads out of the error view, back to what the client's session says (here none).
+    void retryLeavesTheErrorView_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "password"
+                                        << "Invalid login credentials";
+        QTest::newRow("network failure") << "network"
+                                         << "An unexpected error occurred: Exception: Could not reach";
+        QTest::newRow("browser not opened") << "browser"
+                                            << "Google sign-in was cancelled";
+    }
+    void retryLeavesTheErrorView()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(150);
+        Root root(f);
+        auto* login = root.gateViewAs<LoginScreen>();
+        if (fault == QLatin1String("browser")) {
+            UrlLauncher::setOpener([](const QUrl&) { return false; });
+            click(login->googleButton());
+        } else {
+            if (fault == QLatin1String("network"))
+                f.emulator.dropNextConnections(100);
+            type(login->emailField(), kAdminEmail);
+            type(login->passwordField(),
+                 fault == QLatin1String("password") ? QStringLiteral("wrong-password") : kAdminPassword);
+            QVERIFY(waitUntil([&] { return login->loginButton()->isActive(); }));
+            click(login->loginButton());
+            QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
+        }
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }, 10000));
+        auto* error = root.gateViewAs<AuthErrorScreen>();
+        QVERIFY2(error->message().startsWith(message), qPrintable(error->message()));
+        click(error->retryButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
+        QCOMPARE(f.authState(), AuthState::unauthenticated());
+        // And the sign-in works from there.
+        f.emulator.clearFaults();
+        QCoro::waitFor(f.auth()->signInWithEmail(kAdminEmail, kAdminPassword));
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+    }
+
+    // A browser sign-in the service turns down ends the waiting view with the service's words,
+    // shown as plain text.
+    void refusedBrowserSignInShowsTheServiceMessage()
+    {
+        AuthFixture f;
+        f.startClient();
+        UrlLauncher::setOpener([](const QUrl&) { return true; });
+        Root root(f);
+        click(root.gateViewAs<LoginScreen>()->googleButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
+        QVERIFY(f.client->handleDeepLink(QUrl(QStringLiteral(
+            "korvaneadmin://"
+            "login-callback#error=access_denied&error_description=%3Cb%3EDenied%3C%2Fb%3E+by+the+user"))));
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
+        auto* error = root.gateViewAs<AuthErrorScreen>();
+        QCOMPARE(error->message(), QStringLiteral("<b>Denied</b> by the user"));
+        const auto labels = error->findChildren<QLabel*>();
+        const auto shown =
+            std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == error->message(); });
+        QVERIFY(shown != labels.end());
+        QCOMPARE((*shown)->textFormat(), Qt::PlainText);
+    }
+
+    // The waiting view of a browser sign-in offers "Cancel" (and only that one: an e-mail sign-in
+    // ends by itself); a callback that comes after the cancel changes nothing.
+    void browserSignInCanBeCancelled()
     {
         AuthFixture f;
         f.startClient();
         f.emulator.setDelay(150);
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
         Root root(f);
         auto* login = root.gateViewAs<LoginScreen>();
         type(login->emailField(), kAdminEmail);
@@ -163,16 +240,42 @@ private slots:
         QVERIFY(waitUntil([&] { return login->loginButton()->isActive(); }));
         click(login->loginButton());
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
+        auto* waiting = root.gateViewAs<AuthLoadingScreen>();
+        QVERIFY(!waiting->cancelButton()->isVisible());
+        // Without "Cancel" the spinner sits in the middle of the window.
+        auto* spinner = waiting->findChild<ProgressSpinner*>();
+        QVERIFY(spinner);
+        QVERIFY(waitUntil(
+            [&] { return (spinner->geometry().center() - waiting->rect().center()).manhattanLength() <= 2; }));
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
-        auto* error = root.gateViewAs<AuthErrorScreen>();
-        QCOMPARE(error->message(), QStringLiteral("Invalid login credentials"));
-        // "Retry" does nothing: the error view stays.
-        click(error->retryButton());
-        drainEvents(10);
-        QVERIFY(root.gateView() == error);
-        // The client's completed sign-in (here: a direct one) leaves it.
-        QCoro::waitFor(f.client->signInWithPassword(kAdminEmail, kAdminPassword));
-        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+        click(root.gateViewAs<AuthErrorScreen>()->retryButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
+
+        click(root.gateViewAs<LoginScreen>()->googleButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
+        auto* cancel = root.gateViewAs<AuthLoadingScreen>()->cancelButton();
+        QVERIFY(waitUntil([&] { return cancel->isVisible(); }));
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        auto* view = root.gateViewAs<AuthLoadingScreen>();
+        const QRect spin = view->findChild<ProgressSpinner*>()->geometry();
+        QVERIFY(cancel->geometry().top() > spin.bottom());
+        QVERIFY(qAbs(cancel->geometry().center().x() - spin.center().x()) <= 1);
+        QVERIFY(qAbs(cancel->geometry().center().x() - view->width() / 2) <= 1);
+        const QImage shot = saveScreenshot(&root.app, QStringLiteral("auth_waiting_browser"));
+        // The button is drawn on the silver: dark pixels (its caption, its shadow) inside it.
+        const QRect inShot(cancel->mapTo(&root.app, QPoint(0, 0)), cancel->size());
+        int dark = 0;
+        for (int y = inShot.top(); y <= inShot.bottom(); ++y)
+            for (int x = inShot.left(); x <= inShot.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 64 ? 1 : 0;
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+        click(cancel);
+        QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
+        QCOMPARE(f.authState(), AuthState::unauthenticated());
+        QVERIFY(!f.client->handleDeepLink(AuthFixture::followAuthorize(opened)));
+        drainEvents(20);
+        QVERIFY(root.gateViewAs<LoginScreen>());
+        QVERIFY(!f.client->currentSession());
     }
 
     void rightPasswordOpensTheMainWindowAndLogoutReturns()

@@ -9,9 +9,12 @@
 #include "core/platform/session_store.h"
 #include "core/platform/url_launcher.h"
 #include "core/state/provider_container.h"
+#include "tests/core/backend/test_clock.h"
+#include "tests/support/page_stand_ins.h"
 #include "tests/support/test_env.h"
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -58,11 +61,12 @@ public:
     void startClient()
     {
         container.reset();
+        // 3 s requests, refresh retries after 200 ms, and a look at the (test) clock every 20 ms.
         client = std::make_unique<SupabaseClient>(
-            SupabaseClientOptions{emulator.url().toString(), emulator.anonKey(), store, 3000, 1024 * 1024, 200});
+            SupabaseClientOptions{emulator.url().toString(), emulator.anonKey(), store, 3000, 1024 * 1024, 200, 20});
         initialize();
         container = std::make_unique<state::ProviderContainer>(
-            std::vector<state::Override>{supabaseClientProvider.overrideWithValue(client.get())});
+            std::vector<state::Override>{supabaseClientProvider.overrideWithValue(client.get()), standIns()});
         // The client's initial-session announcement arrives on the loop; let it pass, as it has by
         // the time an administrator can click anything.
         drainEvents();
@@ -75,6 +79,16 @@ public:
         const bool ok = QCoro::waitFor(signInDirectly());
         QVERIFY(ok);
         QVERIFY(waitUntil([this] { return !store->value(client->storageKey()).isEmpty(); }));
+    }
+
+    // The pages of the main window are not under test here: a labelled stand-in for each.
+    static state::Override standIns()
+    {
+        return test::standInPages({}, [](int index, QWidget* parent) {
+            auto* page = new QLabel(QStringLiteral("page %1").arg(index), parent);
+            page->setAlignment(Qt::AlignCenter);
+            return page;
+        });
     }
 
     std::shared_ptr<AuthNotifier> auth() { return container->readNotifier(authStateProvider); }

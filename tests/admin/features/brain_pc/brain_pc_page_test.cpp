@@ -12,6 +12,7 @@
 #include "admin/features/brain_pc/services_tab.h"
 #include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 #include "admin/features/brain_pc/widgets/metric_card.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
 #include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
 #include "core/platform/debug_console.h"
 #include "tests/support/screenshot.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QUrlQuery>
 
 using namespace korvane;
@@ -64,8 +67,8 @@ class BrainPcPageTest : public QObject {
     void makeContainer(const QByteArray& config = connectorConfig(), double timeoutScale = 1.0)
     {
         std::vector<state::Override> overrides{
-            simulatedService(m_sim->port(), std::chrono::milliseconds(150), timeoutScale),
-            connectorFrom(m_dir, config)};
+            simulatedService(m_sim->port(), std::chrono::milliseconds(150), timeoutScale), connectorFrom(m_dir, config),
+            pageTimings()};
         m_c = std::make_unique<ProviderContainer>(std::move(overrides));
     }
     // The main window's page area: the page is made and dropped as the navigation does.
@@ -326,6 +329,57 @@ private slots:
         waitForLists(); // the rest of the page works
     }
 
+    void headerRecoversWhenTheChannelComesBack()
+    {
+        m_sim->setFault(Route::SystemInfo, {500, std::nullopt, 0});
+        makeContainer();
+        openPage();
+        QVERIFY(waitUntil([&] { return m_page->systemInfoText() == QStringLiteral("127.0.0.1:8080"); }));
+        QVERIFY(waitUntil([&] { return m_page->footer()->text() == QStringLiteral("Connected"); }));
+        drainEvents();
+        const int asked = requestsTo(*m_sim, Route::SystemInfo);
+        m_sim->clearFaults();
+        m_sim->dropClients(); // the channel drops and comes back by itself
+        QVERIFY(waitUntil(
+            [&] { return m_page->systemInfoText().startsWith(QStringLiteral("brain-pc • Ubuntu 22.04.4 LTS • ")); }));
+        QCOMPARE(requestsTo(*m_sim, Route::SystemInfo), asked + 1);
+        QVERIFY(waitUntil([&] { return m_page->footer()->text() == QStringLiteral("Connected"); }));
+
+        // Each later return asks once more (a rebooted machine has a new uptime); the line keeps
+        // its text meanwhile.
+        m_sim->dropClients();
+        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::SystemInfo) == asked + 2; }));
+        QVERIFY(m_page->systemInfoText().startsWith(QStringLiteral("brain-pc • ")));
+        drainEvents(10);
+        QCOMPARE(requestsTo(*m_sim, Route::SystemInfo), asked + 2);
+    }
+
+    void serverTextsShowAsPlainText()
+    {
+        m_sim->setFault(
+            Route::SystemInfo,
+            {200, QByteArray(R"({"hostname":"<b>brain</b>","os":"<img src='x.png'>","uptime":"<i>1</i>"})"), 0});
+        qputenv("PATH", QByteArray(KORVANE_FAKE_SSH_DIR) + ':' + qgetenv("PATH"));
+        EnvGuard exitGuard("FAKE_SSH_EXIT"), stderrGuard("FAKE_SSH_STDERR");
+        qputenv("FAKE_SSH_EXIT", "255");
+        qputenv("FAKE_SSH_STDERR", "<b>denied</b><img src='x.png'>");
+        makeContainer();
+        openPage();
+        const QString line = QStringLiteral("<b>brain</b> • <img src='x.png'> • <i>1</i>");
+        QVERIFY(waitUntil([&] { return m_page->systemInfoText() == line; }));
+        QVERIFY(shownLiterally(m_page, line));
+
+        QVERIFY(waitUntil([&] { return !m_c->read(brainPCConnectorProvider).isLoading(); }));
+        drainEvents();
+        click(m_page->powerButtons()->shutdownButton());
+        click(openConfirmDialog()->confirmButton());
+        QVERIFY(waitUntil([&] { return !snack().first.isEmpty(); }));
+        const QString failure = QStringLiteral("Exception: Remote command failed: <b>denied</b><img src='x.png'>");
+        QCOMPARE(snack().first, failure);
+        QVERIFY(shownLiterally(SnackBar::current(m_page), failure));
+        saveScreenshot(m_window.get(), QStringLiteral("brain_pc_plain_text_header_and_bar"));
+    }
+
     // ------------------------------------------------------------------ sidebar footer
 
     void footerShowsTheConnection_data()
@@ -577,7 +631,7 @@ private slots:
     void slowServiceListKeepsThePageResponsive()
     {
         m_sim->setFault(Route::Services, {std::nullopt, std::nullopt, 10000});
-        makeContainer(connectorConfig(), 0.4); // request time-outs scaled: 2 s for the list
+        makeContainer(connectorConfig(), 0.2); // request time-outs scaled: 1 s for the list
         openPage();
         ServicesTab* services = m_page->servicesTab();
         QCOMPARE(services->body(), ServicesTab::Body::loading);
@@ -591,7 +645,7 @@ private slots:
         click(m_page->sidebarEntries()[2]);
         QVERIFY(waitUntil([&] { return m_page->dockerTab()->body() == DockerTab::Body::list; }));
         click(m_page->sidebarEntries()[1]);
-        QVERIFY(waitUntil([&] { return services->body() == ServicesTab::Body::error; }, 8000));
+        QVERIFY(waitUntil([&] { return services->body() == ServicesTab::Body::error; }));
         QVERIFY2(services->errorText().startsWith(QStringLiteral("Exception: Failed to fetch services: ")),
                  qPrintable(services->errorText()));
         m_sim->clearFaults();
@@ -600,6 +654,186 @@ private slots:
                 click(b);
         QVERIFY(waitUntil([&] { return services->body() == ServicesTab::Body::list; }));
         QCOMPARE(services->cards().size(), 6);
+    }
+
+    // ------------------------------------------------------------------ keyboard and layout
+
+    void keyboardWalk()
+    {
+        makeContainer();
+        openPage();
+        m_window->activateWindow();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QList<SidebarItemWidget*> entries = m_page->sidebarEntries();
+        auto focused = [] { return QApplication::focusWidget(); };
+
+        // Tab and Shift+Tab walk the entries in reading order.
+        if (!focused()) // the window's first control may have taken focus when it was activated
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(focused(), entries[0]);
+        for (int i = 1; i < 4; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused(), entries[i]);
+        }
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(), entries[2]);
+        QCOMPARE(m_c->read(selectedBrainTabProvider), 0); // focus alone selects nothing
+
+        // Space selects as a click does; the arrows move the selection and the focus with it.
+        QTest::keyClick(focused(), Qt::Key_Space);
+        drainEvents();
+        QCOMPARE(m_c->read(selectedBrainTabProvider), 2);
+        QCOMPARE(m_page->visibleTab(), 2);
+        QVERIFY(entries[2]->isSelected());
+        const struct {
+            Qt::Key key;
+            int tab;
+        } steps[] = {{Qt::Key_Down, 3}, {Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_Up, 1},
+                     {Qt::Key_Up, 0},   {Qt::Key_Up, 0},   {Qt::Key_Right, 1}};
+        for (const auto& step : steps) {
+            QTest::keyClick(focused(), step.key);
+            drainEvents();
+            QCOMPARE(m_c->read(selectedBrainTabProvider), step.tab);
+            QCOMPARE(m_page->visibleTab(), step.tab);
+            QCOMPARE(focused(), entries[step.tab]);
+        }
+        QTest::keyClick(entries[1], Qt::Key_Down);
+        QTest::keyClick(focused(), Qt::Key_Return); // Enter on the entry that is selected keeps it
+        drainEvents();
+        QCOMPARE(m_page->visibleTab(), 2);
+
+        // Focus shows: the focused entry draws differently from the same entry without focus.
+        const QImage withFocus = entries[2]->grab().toImage();
+        entries[3]->setFocus(Qt::TabFocusReason);
+        drainEvents();
+        QVERIFY(withFocus != entries[2]->grab().toImage());
+        saveScreenshot(m_page->findChild<QWidget*>(QStringLiteral("brainSidebar")), "brain_pc_sidebar_focus");
+
+        // Beyond the sidebar, Tab goes on in reading order: the header's controls left to
+        // right, then the tab shown, and back round to the first entry.
+        const int tabTop = m_page->findChild<QWidget*>(QStringLiteral("tabArea"))->mapTo(m_page, QPoint()).y();
+        int region = 0;
+        int lastX = -1;
+        QWidget* w = entries[3];
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = focused();
+            QVERIFY(w);
+            if (w == entries[0])
+                break;
+            QVERIFY2(m_page->isAncestorOf(w), qPrintable(w->metaObject()->className()));
+            const QPoint at = w->mapTo(m_page, QPoint());
+            QVERIFY(at.x() >= BrainPcScreen::kSidebarWidth);
+            const int now = at.y() < tabTop ? 1 : 2;
+            QVERIFY2(now >= region, qPrintable(w->metaObject()->className()));
+            if (now == 1 && region == 1)
+                QVERIFY(at.x() > lastX);
+            region = now;
+            lastX = at.x();
+        }
+        QCOMPARE(focused(), entries[0]);
+    }
+
+    void wheelOverAChartScrollsThePage()
+    {
+        makeContainer();
+        openPage();
+        QVERIFY(waitUntil([&] { return m_sim->clientCount() == 1; }));
+        pushFrames(5);
+        drainEvents(10);
+        auto* scroll = m_page->dashboardTab()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const QList<chart_detail::ChartPlot*> plots = m_page->dashboardTab()->findChildren<chart_detail::ChartPlot*>();
+        QCOMPARE(plots.size(), 5);
+        // Bring the first chart into view, a little way from the bottom of the page.
+        bar->setValue(bar->maximum() / 2);
+        drainEvents();
+        chart_detail::ChartPlot* plot = nullptr;
+        for (chart_detail::ChartPlot* p : plots)
+            if (!p->visibleRegion().isEmpty())
+                plot = p;
+        QVERIFY(plot);
+        const QCPRange xBefore = plot->xAxis->range(), yBefore = plot->yAxis->range();
+        for (const int delta : {-120, 120}) {
+            const int before = bar->value();
+            const QPointF at(plot->width() / 2.0, plot->height() / 2.0);
+            // As the window system delivers it: a spontaneous event passes on to the parents.
+            QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::instance()->notify(plot, &wheel);
+            drainEvents();
+            QVERIFY2(delta < 0 ? bar->value() > before : bar->value() < before, qPrintable(QString::number(delta)));
+        }
+        QCOMPARE(plot->xAxis->range(), xBefore); // no zoom, no pan
+        QCOMPARE(plot->yAxis->range(), yBefore);
+        QVERIFY(!plot->interactions());
+    }
+
+    void pageFitsA1024PixelScreen()
+    {
+        // On a 1024-pixel screen the page gets 1024 less the window's margins (8 + 8), the
+        // navigation (180), the gap (8) and the page window's bevel (2 + 2).
+        constexpr int pageWidth = 1024 - 8 - 8 - 180 - 8 - 2 - 2;
+        makeContainer();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(pageWidth, 700);
+        auto* l = new QVBoxLayout(m_window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        openPage();
+        QVERIFY(waitUntil([&] { return m_sim->clientCount() == 1; }));
+        waitForLists();
+        pushFrames(12, [](Json& f, int i) { f["network"]["rx_bytes_sec"] = 1310720.0 * (i + 1); });
+        drainEvents(10);
+        QString widths; // what each part asks for, should one not fit
+        for (QWidget* w : {m_page->findChild<QWidget*>(QStringLiteral("brainHeader")), m_page->tab(0), m_page->tab(1),
+                           m_page->tab(2), m_page->tab(3)})
+            widths += QStringLiteral(" %1: %2").arg(w->objectName()).arg(w->minimumSizeHint().width());
+        QVERIFY2(m_page->minimumSizeHint().width() <= pageWidth, qPrintable(widths));
+        QCOMPARE(m_page->width(), pageWidth);
+        const QStringList names{QStringLiteral("monitor"), QStringLiteral("services"), QStringLiteral("docker"),
+                                QStringLiteral("history")};
+        for (int i = 0; i < 4; ++i) {
+            click(m_page->sidebarEntries()[i]);
+            drainEvents(10);
+            // Nothing shown reaches past the right edge.
+            for (QWidget* w : m_page->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(m_page) || w->visibleRegion().isEmpty())
+                    continue;
+                const int right = w->mapTo(m_page, QPoint(w->width(), 0)).x();
+                QVERIFY2(right <= pageWidth, qPrintable(QStringLiteral("%1 %2 ends at %3 on %4")
+                                                            .arg(w->metaObject()->className(), w->objectName())
+                                                            .arg(right)
+                                                            .arg(names[i])));
+            }
+            const QImage shot = m_window->grab().toImage();
+            saveScreenshot(m_window.get(), QStringLiteral("brain_pc_1024_") + names[i]);
+            // The header's last button ends inside the page, its bevel drawn in full.
+            const QRect info(m_page->systemInfoButton()->mapTo(m_window.get(), QPoint()),
+                             m_page->systemInfoButton()->size());
+            QVERIFY(info.right() < shot.width());
+            QCOMPARE(QColor(shot.pixel(info.right(), info.center().y())), QColor(Qt::black));
+        }
+
+        // The network chart's left labels stay on one line: the strip is wide enough for "100 Mbps".
+        click(m_page->sidebarEntries()[0]);
+        const QList<chart_detail::ChartPlot*> plots = m_page->dashboardTab()->findChildren<chart_detail::ChartPlot*>();
+        chart_detail::ChartPlot* network = nullptr;
+        for (chart_detail::ChartPlot* p : plots)
+            if (p->valueTicker()->unit == QLatin1String(" Mbps"))
+                network = p;
+        QVERIFY(network);
+        QVERIFY(network->leftStripWidth() >=
+                QFontMetrics(network->yAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("100 Mbps")));
+        QVector<double> ticks;
+        QVector<QString> labels;
+        network->valueTicker()->generate(network->yAxis->range(), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
+        QVERIFY(labels.contains(QStringLiteral("100 Mbps")));
+        for (const QString& label : labels)
+            QVERIFY2(!label.contains(u'\n'), qPrintable(label));
     }
 
     // ------------------------------------------------------------------ screenshots

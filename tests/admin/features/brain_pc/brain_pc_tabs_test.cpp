@@ -27,6 +27,8 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
+// The reload delay of pageTimings(): waiting a few of them shows that a skipped reload stays away.
+constexpr std::chrono::milliseconds reloadDelay(40);
 const QColor green(0xFF008000);
 const QColor orange(0xFFFF8000);
 const QColor red(0xFFFF0000);
@@ -59,9 +61,10 @@ class BrainPcTabsTest : public QObject {
     std::unique_ptr<ProviderContainer> m_c;
     std::unique_ptr<QWidget> m_tab;
 
-    void makeContainer(std::vector<state::Override> extra = {})
+    void makeContainer(std::vector<state::Override> extra = {}, state::Override timings = pageTimings())
     {
-        std::vector<state::Override> overrides{simulatedService(m_sim->port(), std::chrono::milliseconds(150))};
+        std::vector<state::Override> overrides{simulatedService(m_sim->port(), std::chrono::milliseconds(150)),
+                                               std::move(timings)};
         for (auto& o : extra)
             overrides.push_back(std::move(o));
         m_c = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -160,6 +163,7 @@ private slots:
 
     void cardTexts()
     {
+        m_sim->setFault(Route::SystemInfo, {500, std::nullopt, 0}); // the frame's core count stands in
         auto* tab = open<DashboardTab>();
         QVERIFY(waitUntil([&] { return m_sim->clientCount() == 1; }));
         const double GiB = 1073741824.0;
@@ -199,6 +203,38 @@ private slots:
         QCOMPARE(lines(net), (QStringList{"Download: 10.00 Mbps", "Upload: 1.00 Mbps", "IP Address: 127.0.0.1"}));
         QCOMPARE(net->details()[0].colour, std::optional<QColor>(green));
         QCOMPARE(net->details()[1].colour, std::optional<QColor>(orange));
+    }
+
+    void coresComeFromTheSystemInformation_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("info"); // none: the simulator's own
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("reported counts") << std::optional<QByteArray>() << 200 << "Cores: 8 cores / 16 threads";
+        QTest::newRow("threads not reported")
+            << std::optional<QByteArray>(R"({"hostname":"h","cpu_cores":6})") << 200 << "Cores: 6 cores / 4 threads";
+        QTest::newRow("not whole numbers") << std::optional<QByteArray>(R"({"cpu_cores":"eight","cpu_threads":15.5})")
+                                           << 200 << "Cores: 4 cores / 4 threads";
+        QTest::newRow("request failed") << std::optional<QByteArray>() << 500 << "Cores: 4 cores / 4 threads";
+    }
+    void coresComeFromTheSystemInformation()
+    {
+        QFETCH(std::optional<QByteArray>, info);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        if (info || status != 200)
+            m_sim->setFault(Route::SystemInfo, {status, info, 0});
+        auto* tab = open<DashboardTab>();
+        QVERIFY(waitUntil([&] { return m_sim->clientCount() == 1; }));
+        // Four per-core entries in the frame; the record keeps counting them.
+        pushAndWait(tab, [](Json& f) { f["cpu"]["cores"] = Json::array({10, 20, 30, 40}); });
+        QCOMPARE(tab->history().cpuUsage.size(), 1);
+        QVERIFY(waitUntil([&] { return !m_c->read(systemInfoProvider).isLoading(); }));
+        drainEvents();
+        MetricCard* cpu = tab->card(QStringLiteral("CPU"));
+        QVERIFY(waitUntil([&] { return cpu->details().size() == 2 && cpu->details()[1].label == "Cores"; }));
+        QCOMPARE(cpu->details()[1].label + QStringLiteral(": ") + cpu->details()[1].value, line);
+        QCOMPARE(m_c->read(brainMetricsStreamProvider).value().cpu().coreCount(), 4);
     }
 
     void gridBreakpoint_data()
@@ -392,6 +428,76 @@ private slots:
         QCOMPARE(ServicesTab::_formatTime(stamp), text);
     }
 
+    void lastCheckedAdvancesWhileShown()
+    {
+        auto now = std::make_shared<DateTime>(DateTime::utc(2026, 1, 5, 10, 0, 10));
+        Clock::setSource([now] { return *now; });
+        m_sim->setFault(Route::Services, {200, listOf({serviceJson("a", "running")}), 0});
+        makeContainer({}, pageTimings(std::chrono::milliseconds(40), std::chrono::milliseconds(20)));
+        auto* tab = open<ServicesTab>();
+        QVERIFY(waitUntil([&] { return tab->body() == ServicesTab::Body::list; }));
+        QCOMPARE(tab->lastChecked(), QStringLiteral("Last checked: 10s ago"));
+        *now = now->addSeconds(35);
+        QVERIFY(waitUntil([&] { return tab->lastChecked() == QStringLiteral("Last checked: 45s ago"); }));
+        *now = now->addSeconds(80);
+        QVERIFY(waitUntil([&] { return tab->lastChecked() == QStringLiteral("Last checked: 2m ago"); }));
+        // Hidden, it waits; shown again it is up to date at once.
+        tab->hide();
+        *now = now->addSeconds(3600);
+        tab->show();
+        QCOMPARE(tab->lastChecked(), QStringLiteral("Last checked: 10:00"));
+        QCOMPARE(requestsTo(*m_sim, Route::Services), 1); // the age moves, the list is not fetched again
+    }
+
+    void serverTextsShowAsPlainText()
+    {
+        const QString bold = QStringLiteral("<b>svc</b>");
+        const QString image = QStringLiteral("<img src='file:///nonexistent/x.png'>");
+        m_sim->setFault(
+            Route::Services,
+            {200,
+             listOf({QByteArray(R"({"name":"<b>svc</b>","displayName":"<img src='file:///nonexistent/x.png'>",)"
+                                R"("state":"error","lastChecked":"2026-01-05T10:00:00Z",)"
+                                R"("errorMessage":"<i>bad</i> &amp; worse","uptime":"<u>1h</u>"})")}),
+             0});
+        m_sim->setFault(Route::ServiceAction,
+                        {200,
+                         QByteArray(R"({"success":false,"serviceName":"<b>svc</b>","action":"start",)"
+                                    R"("message":"<font color=red>no</font>"})"),
+                         0});
+        auto* services = open<ServicesTab>();
+        QVERIFY(waitUntil([&] { return services->body() == ServicesTab::Body::list; }));
+        for (const QString& text : {bold, image, QStringLiteral("<i>bad</i> &amp; worse"), QStringLiteral("<u>1h</u>")})
+            QVERIFY2(shownLiterally(services, text), qPrintable(text));
+        click(services->card(bold)->button(QStringLiteral("Start")));
+        QVERIFY(waitUntil([&] { return !services->card(bold)->resultText().isEmpty(); }));
+        QVERIFY(shownLiterally(services, QStringLiteral("<font color=red>no</font>")));
+        saveScreenshot(services, QStringLiteral("brain_pc_services_plain_text"));
+
+        m_sim->setFault(Route::Containers,
+                        {200,
+                         QByteArray(R"({"containers":[{"id":"<b>id</b>","name":"<b>c</b>",)"
+                                    R"("image":"<img src='x.png'>","state":"exited","status":"<i>Exited</i>"}]})"),
+                         0});
+        auto* docker = open<DockerTab>();
+        QVERIFY(waitUntil([&] { return docker->body() == DockerTab::Body::list; }));
+        for (const QString& text : {QStringLiteral("<b>c</b>"), QStringLiteral("<img src='x.png'>"),
+                                    QStringLiteral("<i>Exited</i>"), QStringLiteral("<b>id</b>")})
+            QVERIFY2(shownLiterally(docker, text), qPrintable(text));
+        click(docker->actionButton(QStringLiteral("<b>id</b>")));
+        auto* confirm = openDialog<ConfirmDialog>();
+        QVERIFY(confirm);
+        QVERIFY(shownLiterally(confirm, QStringLiteral("Start container \"<b>c</b>\"?")));
+        click(confirm->cancelButton());
+        m_sim->setFault(Route::ContainerLogs, {500, QByteArray("<b>boom</b>"), 0});
+        click(docker->logsButton(QStringLiteral("<b>id</b>")));
+        auto* logs = openDialog<DockerLogsDialog>();
+        QVERIFY(logs);
+        QVERIFY(shownLiterally(logs, QStringLiteral("Logs: <b>c</b>")));
+        QVERIFY(waitUntil([&] { return logs->body() == DockerLogsDialog::Body::error; }));
+        QVERIFY(shownLiterally(logs, logs->errorText()));
+    }
+
     void actionMakesEveryCardInertThenShowsItsResult()
     {
         m_sim->setFault(Route::ServiceAction, {std::nullopt, std::nullopt, 400});
@@ -415,11 +521,10 @@ private slots:
         QCOMPARE(redis->resultText(), QString());
         QVERIFY(redis->button(QStringLiteral("Start"))->hasOnPressed());
 
-        // Two seconds later the list is fetched again; the cards stay and so does the result.
+        // A moment later (2 s in the product) the list is fetched again; the cards stay and so
+        // does the result.
         const int lists = requestsTo(*m_sim, Route::Services);
-        QTest::qWait(1500);
-        QCOMPARE(requestsTo(*m_sim, Route::Services), lists);
-        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Services) == lists + 1; }, 2000));
+        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Services) == lists + 1; }));
         QVERIFY(waitUntil([&] { return !tab->lastChecked().isEmpty(); }));
         drainEvents(10);
         QCOMPARE(tab->card(QStringLiteral("korvane-api")), api);
@@ -470,7 +575,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !api->resultText().isEmpty(); }));
         const int lists = requestsTo(*m_sim, Route::Services);
         m_tab.reset(); // the page is left
-        QTest::qWait(2300);
+        QTest::qWait(4 * reloadDelay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Services), lists);
     }
 
@@ -527,14 +632,16 @@ private slots:
         saveScreenshot(dialog, QStringLiteral("brain_pc_confirm_container_stop"));
         const int lists = requestsTo(*m_sim, Route::Containers);
         click(dialog->cancelButton());
-        QTest::qWait(1200);
+        QTest::qWait(4 * reloadDelay.count());
         QCOMPARE(requestsTo(*m_sim, Route::ContainerAction), 0);
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(tab->body(), DockerTab::Body::list);
     }
 
-    void confirmReloadsOneSecondLater()
+    void confirmReloadsAfterTheDelay()
     {
+        // Long enough to see that the reload waits for the request (1 s in the product).
+        makeContainer({}, pageTimings(std::chrono::milliseconds(400)));
         auto* tab = open<DockerTab>();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         const QString grafana = QStringLiteral("c2f7e13b9d04");
@@ -549,7 +656,7 @@ private slots:
         QCOMPARE(requestsOf(*m_sim, Route::ContainerAction)[0].rawPath, QByteArray("/docker/c2f7e13b9d04/start"));
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(tab->actionButton(grafana)->label(), QStringLiteral("Start")); // the page shows no outcome
-        QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::loading; }, 2000));
+        QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::loading; }));
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists + 1);
         QCOMPARE(tab->actionButton(grafana)->label(), QStringLiteral("Stop"));
@@ -568,7 +675,7 @@ private slots:
         const QString line =
             QStringLiteral("Exception: Failed to stop container: Exception: Failed to stop container: 404");
         QVERIFY(waitUntil([&] { return console.contains(line); }));
-        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Containers) == lists + 1; }, 2500));
+        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Containers) == lists + 1; }));
     }
 
     void reloadIsSkippedWhenThePageIsLeft()
@@ -579,7 +686,7 @@ private slots:
         click(openDialog<ConfirmDialog>()->confirmButton());
         const int lists = requestsTo(*m_sim, Route::Containers);
         m_tab.reset();
-        QTest::qWait(1300);
+        QTest::qWait(4 * reloadDelay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(requestsTo(*m_sim, Route::ContainerAction), 1);
     }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -73,6 +74,17 @@ inline state::Override simulatedService(quint16 port,
     });
 }
 
+// The page's reload and refresh delays, short so that no test sits out the product's seconds.
+inline state::Override pageTimings(std::chrono::milliseconds reload = std::chrono::milliseconds(40),
+                                   std::chrono::milliseconds ageRefresh = std::chrono::milliseconds(5000))
+{
+    BrainPcPageTimings timings;
+    timings.dockerReload = reload;
+    timings.servicesReload = reload;
+    timings.ageRefresh = ageRefresh;
+    return brainPcPageTimingsProvider.overrideWithValue(timings);
+}
+
 // A configuration for the connector: ssh to 127.0.0.1, Wake-on-LAN to 127.0.0.1.
 inline QByteArray connectorConfig(const QString& mac = QStringLiteral("00:11:22:33:44:55"))
 {
@@ -114,6 +126,23 @@ inline QString frameText(sim::BrainPcSimulator& sim, const std::function<void(Js
     if (edit)
         edit(frame);
     return QString::fromStdString(frame.dump());
+}
+
+// True when some label under root shows text, and every such label shows it literally: as plain
+// text, laid out at the width of its characters (rich text would draw "<b>x</b>" as a bold x).
+inline bool shownLiterally(const QWidget* root, const QString& text)
+{
+    bool found = false;
+    for (const QLabel* l : root->findChildren<QLabel*>()) {
+        if (l->text() != text)
+            continue;
+        found = true;
+        const bool plain =
+            l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+        if (!plain || (!l->wordWrap() && l->sizeHint().width() < l->fontMetrics().horizontalAdvance(text)))
+            return false;
+    }
+    return found;
 }
 
 } // namespace korvane::test

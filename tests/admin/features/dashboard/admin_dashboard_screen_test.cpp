@@ -8,16 +8,20 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/features/dashboard/admin_dashboard_screen.h"
+#include "admin/features/dashboard/changelog_view.h"
 #include "admin/features/dashboard/dashboard_parts.h"
 #include "tests/fixtures/engine_stand_in/stand_in_library.h"
 #include "tests/fixtures/manifest_server/manifest_server.h"
 #include "core/platform/url_launcher.h"
+#include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace korvane;
@@ -64,9 +68,9 @@ class TestAdminDashboardScreen : public QObject {
         ConfirmDialog* result = nullptr;
         test::waitUntil(
             [&] {
-                result = dialog("updateDialog");
-                if (!result)
-                    result = dialog("noUpdatesDialog");
+                for (const char* name : {"updateDialog", "noUpdatesDialog", "updateFailedDialog"})
+                    if (!result)
+                        result = dialog(name);
                 return result != nullptr;
             },
             15000);
@@ -75,10 +79,8 @@ class TestAdminDashboardScreen : public QObject {
     }
     QStringList changelogLines(ConfirmDialog* d) const
     {
-        QStringList out;
-        for (QLabel* l : d->findChildren<QLabel*>("changelogLine"))
-            out << l->text();
-        return out;
+        auto* view = d->findChild<ChangelogView*>();
+        return view ? view->lines() : QStringList();
     }
 
 private slots:
@@ -121,8 +123,17 @@ private slots:
         QCOMPARE(info("Engine Status")->value(), QString("Not Loaded"));
         QCOMPARE(info("Engine Status")->valueColour(), QColor(Win98AdminTheme::errorRed));
         QCOMPARE(info("Storage Used")->value(), QString("0 B"));
+        // What this machine and build are, not the values of another platform.
+#if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
+        QCOMPARE(info("Platform")->value(), QString("Linux x64"));
+#elif defined(Q_OS_WIN) && defined(Q_PROCESSOR_X86_64)
         QCOMPARE(info("Platform")->value(), QString("Windows x64"));
+#endif
+#ifndef NDEBUG
         QCOMPARE(info("Build")->value(), QString("Debug"));
+#else
+        QVERIFY(info("Build")->value() != QString("Debug"));
+#endif
         QVERIFY(page->findChild<QWidget*>("systemInformation")->isVisible());
         QCOMPARE(page->findChildren<QWidget*>("activityRow").size(), 5);
     }
@@ -208,42 +219,65 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("offered"); // empty: "No Updates"
+        QTest::addColumn<QString>("outcome"); // "update", "none" or "failed"
+        QTest::addColumn<QString>("detail");  // the offered version, or a part of the failure's cause
         const auto m = &ManifestServer::manifest;
-        QTest::newRow("patch offered") << "1.0.0" << m("1.0.1") << 200 << "1.0.1";
-        QTest::newRow("minor by value") << "1.2.0" << m("1.10.0") << 200 << "1.10.0";
-        QTest::newRow("same version") << "1.0.0" << m("1.0.0") << 200 << "";
-        QTest::newRow("older") << "1.0.0" << m("0.9.9") << 200 << "";
-        QTest::newRow("cannot compare 1.0") << "1.0.0" << m("1.0") << 200 << "";
-        QTest::newRow("fourth part") << "1.0.0" << m("1.0.0.1") << 200 << "";
-        QTest::newRow("404") << "1.0.0" << QByteArray("missing") << 404 << "";
-        QTest::newRow("no build") << "1.0.0" << QByteArray(m("2.0.0")).replace("\"build\":42,", "") << 200 << "";
+        QTest::newRow("patch offered") << "1.0.0" << m("1.0.1") << 200 << "update"
+                                       << "1.0.1";
+        QTest::newRow("minor by value") << "1.2.0" << m("1.10.0") << 200 << "update"
+                                        << "1.10.0";
+        QTest::newRow("same version") << "1.0.0" << m("1.0.0") << 200 << "none"
+                                      << "";
+        QTest::newRow("older") << "1.0.0" << m("0.9.9") << 200 << "none"
+                               << "";
+        QTest::newRow("fourth part") << "1.0.0" << m("1.0.0.1") << 200 << "none"
+                                     << "";
+        QTest::newRow("cannot compare 1.0") << "1.0.0" << m("1.0") << 200 << "failed"
+                                            << "Cannot compare versions 1.0.0 and 1.0";
+        QTest::newRow("404") << "1.0.0" << QByteArray("missing") << 404 << "failed"
+                             << "Failed to fetch version info: 404";
+        QTest::newRow("no build") << "1.0.0" << QByteArray(m("2.0.0")).replace("\"build\":42,", "") << 200 << "failed"
+                                  << "Missing key \"build\"";
         QTest::newRow("mandatory as text")
-            << "1.0.0" << QByteArray(m("2.0.0")).replace("\"mandatory\":false", "\"mandatory\":\"yes\"") << 200 << "";
-        QTest::newRow("not json") << "1.0.0" << QByteArray("<html>") << 200 << "";
+            << "1.0.0" << QByteArray(m("2.0.0")).replace("\"mandatory\":false", "\"mandatory\":\"yes\"") << 200
+            << "failed"
+            << "\"mandatory\" must be a boolean or null";
+        QTest::newRow("not json") << "1.0.0" << QByteArray("<html>\n<b>down</b>") << 200 << "failed"
+                                  << "FormatException: ";
     }
     void updateCheck()
     {
         QFETCH(QString, current);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        QFETCH(QString, offered);
+        QFETCH(QString, outcome);
+        QFETCH(QString, detail);
         server.setBody(body);
         server.setStatus(status);
         open();
         QPointer<ConfirmDialog> d = checkForUpdates(current);
         QVERIFY(d);
         QVERIFY(!page->findChild<UpdateProgressDialog*>());
-        if (offered.isEmpty()) {
+        if (outcome == "none") {
             QCOMPARE(d->objectName(), QString("noUpdatesDialog"));
             QCOMPARE(d->windowTitle(), QString("No Updates"));
             QCOMPARE(d->messageLabel()->text(), QString("You are running the latest version!"));
             QCOMPARE(d->confirmButton()->text(), QString("OK"));
             QVERIFY(!d->cancelButton()->isVisible());
             d->confirmButton()->click();
+        } else if (outcome == "failed") {
+            QCOMPARE(d->objectName(), QString("updateFailedDialog"));
+            QCOMPARE(d->windowTitle(), QString("Update Check Failed"));
+            const QString cause = d->messageLabel()->text();
+            QVERIFY2(cause.contains(detail), qPrintable(cause));
+            QVERIFY(!cause.contains('\n'));
+            QCOMPARE(d->messageLabel()->textFormat(), Qt::PlainText);
+            QCOMPARE(d->confirmButton()->text(), QString("OK"));
+            QVERIFY(!d->cancelButton()->isVisible());
+            d->confirmButton()->click();
         } else {
             QCOMPARE(d->objectName(), QString("updateDialog"));
-            QCOMPARE(d->windowTitle(), QString("Update Available: v") + offered);
+            QCOMPARE(d->windowTitle(), QString("Update Available: v") + detail);
             QCOMPARE(d->findChild<QLabel*>("releaseDate")->text(), QString("Released: 2026-12-01"));
             QCOMPARE(changelogLines(d), (QStringList{"Faster start-up", "Fixed the users table"}));
             QCOMPARE(d->cancelButton()->text(), QString("Later"));
@@ -269,6 +303,77 @@ private slots:
         QCOMPARE(texts, (QStringList{"Released: 2026-12-01", "What's new:"}));
     }
 
+    // The manifest's texts are shown as text: a changelog <img> loads no file, <b> makes nothing bold.
+    void manifestMarkupShowsAsText()
+    {
+        const QString image = test::testOutputDir() + QStringLiteral("/dashboard_red.png");
+        QImage red(160, 160, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(image));
+        const QString imgLine = QStringLiteral("<img src='%1'>").arg(image);
+        open();
+        ConfirmDialog* d = page->_showUpdateDialog(
+            {QStringLiteral("2.0.0"), QStringLiteral("<b>2026-12-01</b>"), QString(), {imgLine, "<b>bold</b>"}});
+        test::drainEvents();
+        auto* released = d->findChild<QLabel*>("releaseDate");
+        QCOMPARE(released->textFormat(), Qt::PlainText);
+        QCOMPARE(released->text(), QString("Released: <b>2026-12-01</b>"));
+        QCOMPARE(changelogLines(d), (QStringList{imgLine, "<b>bold</b>"}));
+        for (QLabel* l : d->findChildren<QLabel*>())
+            QVERIFY2(l->textFormat() == Qt::PlainText || l->text().isEmpty(), qPrintable(l->text()));
+        const QImage shot = test::saveScreenshot(d, "dashboard_update_dialog_markup");
+        QCOMPARE(test::countPixels(shot, shot.rect(), [](QRgb px) { return test::isReddish(px); }), 0);
+        // Each line one text line high: no picture took room.
+        auto* view = d->findChild<ChangelogView*>();
+        const int needed = view->rowHeight(imgLine, view->viewport()->width()) +
+                           view->rowHeight("<b>bold</b>", view->viewport()->width());
+        QVERIFY2(view->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(view->height()).arg(needed)));
+        QVERIFY(view->verticalScrollBar()->maximum() == 0);
+        QVERIFY(view->height() < 160);
+        d->cancelButton()->click();
+    }
+
+    // A changelog far taller than the screen opens, stays within the screen and scrolls inside.
+    void longChangelogScrollsInsideTheDialog()
+    {
+        QStringList lines;
+        lines.reserve(200000);
+        for (int i = 0; i < 200000; ++i)
+            lines << QStringLiteral("Change %1").arg(i);
+        lines[7] = QString(5000, QChar('x')); // one unbroken line, wrapped inside
+        open();
+        QPointer<ConfirmDialog> d =
+            page->_showUpdateDialog({QStringLiteral("2.0.0"), QStringLiteral("2026-12-01"), QString(), lines});
+        test::drainEvents();
+        QVERIFY(d && d->isVisible());
+        const QRect screen = d->screen()->availableGeometry();
+        QVERIFY2(d->height() <= screen.height() && d->width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
+        auto* view = d->findChild<ChangelogView*>();
+        QVERIFY(view);
+        // Rows are laid out in batches from the event loop.
+        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }));
+        QCOMPARE(view->lines().size(), 200000);
+        QCOMPARE(view->height(), view->maxHeight());
+        QVERIFY(test::waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
+        const QRect later(d->cancelButton()->mapTo(d.data(), QPoint(0, 0)), d->cancelButton()->size());
+        QVERIFY(d->rect().contains(later));
+        const QImage shot = test::saveScreenshot(d.data(), "dashboard_update_dialog_long");
+        // The first lines are drawn at the top of the notes.
+        const QRect top(view->mapTo(d.data(), QPoint(0, 0)), QSize(view->width(), view->fontMetrics().height()));
+        QVERIFY(test::countPixels(shot, top, [](QRgb px) { return test::isDarkInk(px); }) > 0);
+        // Scrolled to the end, the last entry is shown.
+        QVERIFY(test::waitUntil(
+            [&] {
+                view->scrollToBottom();
+                const QModelIndex last = view->indexAt(QPoint(10, view->viewport()->height() - 6));
+                return last.row() == 199999;
+            },
+            60000));
+        d->cancelButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d; }));
+    }
+
     void downloadOpensOnlyWebLinks_data()
     {
         QTest::addColumn<QString>("address");
@@ -279,6 +384,7 @@ private slots:
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("custom scheme") << "korvaneadmin://login-callback" << false;
         QTest::newRow("not a valid address") << "http://[::1" << false;
+        QTest::newRow("user information") << "https://127.0.0.1@host.invalid/x" << false;
     }
     void downloadOpensOnlyWebLinks()
     {

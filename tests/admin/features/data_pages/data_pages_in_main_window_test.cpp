@@ -18,11 +18,12 @@
 #include "admin/features/record_table/record_table.h"
 #include "admin/features/users/users_screen.h"
 #include "tests/fixtures/manifest_server/manifest_server.h"
-#include "admin/page_registry.h"
 #include "admin/services/update_service.h"
+#include "tests/support/page_stand_ins.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -33,26 +34,16 @@ using korvane::test::LocalDataFixture;
 using korvane::test::ManifestServer;
 
 // The four pages under test at their indexes; every other entry gets an empty page.
-namespace korvane {
-QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
+namespace {
+state::Override pagesUnderTest()
 {
-    switch (index) {
-    case 0:
-        return new AdminDashboardScreen(container, parent);
-    case 4:
-        return new UsersScreen(container, parent);
-    case 10:
-        return new DatabaseBrowserScreen(container, parent);
-    case 12:
-        return new DevToolsScreen(container, parent);
-    default: {
+    return test::standInPages({0, 4, 10, 12}, [](int index, QWidget* parent) {
         auto* page = new QWidget(parent);
         page->setObjectName(QStringLiteral("page%1").arg(index));
         return page;
-    }
-    }
+    });
 }
-} // namespace korvane
+} // namespace
 
 class TestDataPagesInMainWindow : public QObject {
     Q_OBJECT
@@ -114,7 +105,7 @@ private slots:
     }
     void init()
     {
-        f = std::make_unique<LocalDataFixture>();
+        f = std::make_unique<LocalDataFixture>(std::vector<state::Override>{pagesUnderTest()});
         main = std::make_unique<AdminMainScreen>(*f->container, [] {});
         main->resize(1280, 800);
         main->show();
@@ -236,30 +227,36 @@ private slots:
 
     void progressDialogHoldsTheWindowUntilTheTimeOut()
     {
-        // A manifest host that answers after the check's own time-out: the check ends in "No
-        // Updates". Its own server, gone before it would answer the request given up on.
+        // A manifest host that answers after the check's time-out (shortened through the page's
+        // seam): the check ends in "Update Check Failed". Its own server, gone before it would
+        // answer the request given up on.
         ManifestServer slow;
         QVERIFY(slow.start());
         slow.trust();
         slow.setBody(ManifestServer::manifest("9.0.0"));
-        slow.setDelayMs(UpdateService::timeoutMs + 1500);
+        slow.setDelayMs(60000);
         qputenv("KORVANE_MANIFEST_URL", slow.url().toString().toUtf8());
         auto restore = qScopeGuard([this] { qputenv("KORVANE_MANIFEST_URL", server.url().toString().toUtf8()); });
         QCoreApplication::setApplicationVersion("1.0.0");
+        current<AdminDashboardScreen>()->setUpdateCheckTimeoutMs(1000);
         clickButton(main.get(), "quickAction:Check for Updates");
         auto* progress = main->findChild<dashboard_screen::UpdateProgressDialog*>();
         QVERIFY(progress && progress->isVisible());
 
+        // Modal: the navigation does not react, whether the progress or the result is shown.
         clickNav(4);
         clickNav(12);
         QCOMPARE(f->container->read(adminNavIndexProvider), 0);
         QVERIFY(current<AdminDashboardScreen>());
         test::saveScreenshot(main.get(), "main_window_update_check_running");
 
-        QVERIFY(test::waitUntil([&] { return dialog("noUpdatesDialog") != nullptr; }, UpdateService::timeoutMs + 5000));
+        QVERIFY(test::waitUntil([&] { return dialog("updateFailedDialog") != nullptr; }, 15000));
         QVERIFY(test::waitUntil([&] { return !main->findChild<dashboard_screen::UpdateProgressDialog*>(); }));
-        dialog("noUpdatesDialog")->confirmButton()->click();
-        QVERIFY(test::waitUntil([&] { return dialog("noUpdatesDialog") == nullptr; }));
+        QCOMPARE(dialog("updateFailedDialog")->windowTitle(), QString("Update Check Failed"));
+        QVERIFY(dialog("updateFailedDialog")->messageLabel()->text().contains("Timeout"));
+        QVERIFY(!dialog("noUpdatesDialog"));
+        dialog("updateFailedDialog")->confirmButton()->click();
+        QVERIFY(test::waitUntil([&] { return dialog("updateFailedDialog") == nullptr; }));
 
         clickNav(4);
         QCOMPARE(f->container->read(adminNavIndexProvider), 4);

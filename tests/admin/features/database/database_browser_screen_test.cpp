@@ -2,6 +2,7 @@
 // cells and limits, their empty and error texts, and Refresh.
 
 #include "tests/admin/ui/providers/local_data_fixture.h"
+#include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/ui/theme/win98_page_header.h"
@@ -9,9 +10,11 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 using namespace korvane;
 using namespace korvane::database_browser;
@@ -150,6 +153,50 @@ private slots:
         QVERIFY(m->index(0, 5).data(ChipBoldRole).toBool());
         QCOMPARE(m->index(0, 0).data(Qt::FontRole).value<QFont>().family(), QString("Courier New"));
         test::saveScreenshot(page.get(), "database_users");
+    }
+
+    // A long value is elided in its column with the whole value as the tool tip; the columns after
+    // it stay on screen.
+    void longValuesAreElidedWithTheWholeValueAsToolTip_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("column");
+        QTest::newRow("user e-mail") << "users" << 2;
+        QTest::newRow("exercise name") << "exercises" << 1;
+    }
+    void longValuesAreElidedWithTheWholeValueAsToolTip()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, column);
+        const QString value = QStringLiteral("<b>") + QString(20000, QChar('n')) + QStringLiteral("</b>");
+        f->addUser("u1", t0, QStringLiteral("Ann"), value);
+        f->raw().exec(
+            QStringLiteral("INSERT INTO exercises (id, name, muscle_group) VALUES ('ex', '%1', 'legs')").arg(value));
+        open();
+        if (table != QLatin1String("users"))
+            select(table);
+        RecordTableView* view = this->table()->view();
+        const QAbstractItemModel* m = view->model();
+        QCOMPARE(m->index(0, column).data().toString(), value);
+        QVERIFY(view->columnWidth(column) <= RecordTableView::maxColumnWidth);
+        const int last = m->columnCount() - 1;
+        QVERIFY(view->visualRect(m->index(0, last)).left() < view->viewport()->width());
+        test::saveScreenshot(page.get(), QStringLiteral("database_long_") + table);
+        const QModelIndex cell = m->index(0, column);
+        const QPoint at = view->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        // Shown literally: the markup is escaped inside the tip's own rich-text wrapper.
+        QCOMPARE(QToolTip::text(), plainToolTip(value));
+        QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;")));
+        QToolTip::hideText();
+        QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
+        // A short value has no tip.
+        const QModelIndex shortCell = m->index(0, 0);
+        const QPoint at2 = view->visualRect(shortCell).center();
+        QHelpEvent help2(QEvent::ToolTip, at2, view->viewport()->mapToGlobal(at2));
+        QApplication::sendEvent(view->viewport(), &help2);
+        QVERIFY(!QToolTip::isVisible());
     }
 
     void exercisesShowTheFirstHundredByName()

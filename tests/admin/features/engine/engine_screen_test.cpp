@@ -120,12 +120,22 @@ private slots:
         expectRunning(false);
         QCOMPARE(row("Version")->value(), QStringLiteral("N/A"));
         QCOMPARE(row("ZRC Storage")->value(), QStringLiteral("0 B"));
-        QCOMPARE(row("Library")->value(), QStringLiteral("korvane_engine.dll"));
+        // The file this platform loads, the same one the load failure names.
+#if defined(Q_OS_WIN)
+        const QString library = QStringLiteral("korvane_engine.dll");
+#else
+        const QString library = QStringLiteral("libkorvane_engine.so");
+#endif
+        QCOMPARE(row("Library")->value(), library);
+#if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
+        QCOMPARE(row("Platform")->value(), QStringLiteral("Linux x64"));
+#endif
         test::saveScreenshot(screen.get(), QStringLiteral("engine_screen_not_loaded"));
 
         click("initializeButton");
         const auto [text, colour] = snack();
-        QVERIFY2(text.startsWith(QStringLiteral("Failed: EngineException: Could not load ")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Failed: EngineException: Could not load ") + library + ". Tried: "),
+                 qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral(" (LIB_NOT_FOUND)")));
         QCOMPARE(colour, red);
         expectRunning(false);

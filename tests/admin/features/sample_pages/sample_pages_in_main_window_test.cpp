@@ -13,7 +13,7 @@
 #include "admin/ui/widgets/pill_label.h"
 #include "admin/features/quick_actions/quick_action_sections.h"
 #include "admin/features/quick_actions/quick_actions_screen.h"
-#include "admin/page_registry.h"
+#include "tests/support/page_stand_ins.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
@@ -27,23 +27,6 @@
 
 using namespace korvane;
 
-// The three pages under test at their indexes; every other entry gets an empty page.
-namespace korvane {
-QWidget* createPage(int index, state::ProviderContainer& container, QWidget* parent)
-{
-    switch (index) {
-    case 1:
-        return new QuickActionsScreen(container, parent);
-    case 5:
-        return new FeatureFlagsScreen(container, parent);
-    case 9:
-        return new AuditLogsScreen(container, parent);
-    default:
-        return new QWidget(parent);
-    }
-}
-} // namespace korvane
-
 class TestSamplePagesInMainWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -51,7 +34,9 @@ private slots:
 
     void init()
     {
-        m_container = std::make_unique<ProviderContainer>();
+        // The three pages under test at their indexes; every other entry gets an empty page.
+        m_container = std::make_unique<ProviderContainer>(std::vector<state::Override>{
+            test::standInPages({1, 5, 9}, [](int, QWidget* parent) { return new QWidget(parent); })});
         m_main = std::make_unique<AdminMainScreen>(*m_container, [] {});
         m_main->resize(1280, 800);
         m_main->show();

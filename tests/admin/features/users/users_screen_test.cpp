@@ -2,7 +2,9 @@
 // dialogs with what they store, and the failures that leave a dialog open.
 
 #include "tests/admin/ui/providers/local_data_fixture.h"
+#include "admin/ui/theme/bounded_text_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -10,9 +12,13 @@
 #include "admin/features/record_table/record_table.h"
 #include "admin/features/users/users_screen.h"
 #include "core/platform/debug_console.h"
+#include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -218,23 +224,6 @@ private slots:
         QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
     }
 
-    void createWithATakenIdKeepsTheDialog()
-    {
-        f->addUser("1767225600123", t0, QStringLiteral("Existing"));
-        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
-        open();
-        QPointer<ConfirmDialog> d = page->_showCreateUserDialog();
-        type(d, "fullNameField", "Second");
-        DebugConsoleCapture console;
-        QVERIFY(confirm(d));
-        test::drainEvents();
-        QVERIFY(d && d->isVisible());
-        QCOMPARE(console.withPrefix("Unhandled Exception: ").size(), 1);
-        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
-        d->cancelButton()->click();
-        QVERIFY(test::waitUntil([&] { return !d; }));
-    }
-
     void editStoresBothFieldsAndLeavesTheRest()
     {
         f->addUser("u1", t0, QStringLiteral("Ann Lee"), QStringLiteral("ann@korvane.test"));
@@ -290,25 +279,154 @@ private slots:
         QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
     }
 
-    void deleteRefusedByAReferenceKeepsDialogAndRow()
+    // A write the database refuses closes its dialog and says why in a red snack bar; the
+    // rows stay as they were and the debug line is still written.
+    void refusedWriteClosesTheDialogAndSaysWhy_data()
     {
-        f->addUser("u1", t0, QStringLiteral("Has Weights"));
-        f->raw().exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w1', 'u1', 80, 1767225600)");
+        QTest::addColumn<QString>("write"); // create, edit or delete
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("debugDetail");
+        QTest::newRow("delete of a user with weight entries")
+            << "delete"
+            << "The user still has records (such as weight entries) that refer to them."
+            << "FOREIGN KEY";
+        QTest::newRow("create with a taken id") << "create"
+                                                << "A user with this id already exists."
+                                                << "UNIQUE";
+        QTest::newRow("edit while another program locks the file")
+            << "edit"
+            << "Another program is using the database file. Try again."
+            << "locked";
+    }
+    void refusedWriteClosesTheDialogAndSaysWhy()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, reason);
+        QFETCH(QString, debugDetail);
+        f->addUser("1767225600123", t0, QStringLiteral("Has Weights"));
+        f->raw().exec("INSERT INTO weight_entries (id, user_id, weight_kg, date) "
+                      "VALUES ('w1', '1767225600123', 80, 1767225600)");
+        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
         open();
-        clickAction(0, "delete");
-        QPointer<ConfirmDialog> d = dialog("deleteUserDialog");
+        std::unique_ptr<test::RawDb> locker;
+        QPointer<ConfirmDialog> d;
+        if (write == "create") {
+            d = page->_showCreateUserDialog();
+            type(d, "fullNameField", "Second");
+        } else {
+            clickAction(0, write == "edit" ? "edit" : "delete");
+            d = dialog(write == "edit" ? "editUserDialog" : "deleteUserDialog");
+            if (write == "edit") {
+                type(d, "fullNameField", "Renamed");
+                f->db().connection()->setBusyTimeoutMs(0);
+                locker = std::make_unique<test::RawDb>(f->temp().dbPath());
+                locker->exec("BEGIN EXCLUSIVE");
+            }
+        }
+        QVERIFY(d);
         DebugConsoleCapture console;
-        QVERIFY(confirm(d));
-        test::drainEvents();
-        QVERIFY(d && d->isVisible());
+        d->confirmButton()->click();
+        QVERIFY(test::waitUntil([&] { return !d || !d->isVisible(); }));
+        QVERIFY(test::waitUntil([&] { return SnackBar::current(page.get()) != nullptr; }));
+        SnackBar* bar = SnackBar::current(page.get());
+        QCOMPARE(bar->text(), reason);
+        QCOMPARE(bar->background(), SnackBar::colorFor(SnackBarKind::Error));
         const QStringList lines = console.withPrefix("Unhandled Exception: ");
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains("FOREIGN KEY"), qPrintable(lines.first()));
-        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
-        QCOMPARE(column(0), QStringList{"u1"});
+        QVERIFY2(lines.first().contains(debugDetail), qPrintable(lines.first()));
+        if (locker)
+            locker->exec("COMMIT");
+        QCOMPARE(f->raw().column("SELECT id || ' ' || full_name FROM user_profiles"),
+                 QStringList{"1767225600123 Has Weights"});
+        test::drainEvents();
+        QCOMPARE(column(0), QStringList{"17672256..."});
+    }
+
+    // Names and addresses are shown as they are stored: markup is text, not formatting or images.
+    void markupInAProfileShowsAsText()
+    {
+        const QString image = test::testOutputDir() + QStringLiteral("/users_red.png");
+        QImage red(120, 120, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(image));
+        const QString name = QStringLiteral("<b>x</b><img src='%1'>").arg(image);
+        f->addUser("u1", t0, name, QStringLiteral("<i>ann</i>@korvane.test"));
+        open();
+        QCOMPARE(cell(0, 1), name);
+        QCOMPARE(cell(0, 2), QString("<i>ann</i>@korvane.test"));
+
+        clickAction(0, "delete");
+        ConfirmDialog* d = dialog("deleteUserDialog");
+        QVERIFY(d);
+        auto* message = qobject_cast<BoundedTextLabel*>(d->messageLabel());
+        QVERIFY(message);
+        const QString expected = QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(name);
+        QCOMPARE(message->text(), expected);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->shownLines().join(QString()), expected);
+        const QImage shot = test::saveScreenshot(d, "users_delete_dialog_markup");
+        const QRect area(message->mapTo(d, QPoint(0, 0)), message->size());
+        // No image was loaded into the message: not one red pixel, and the label is text-high.
+        QCOMPARE(test::countPixels(shot, area, [](QRgb px) { return test::isReddish(px); }), 0);
+        QVERIFY(message->height() < 120);
         d->cancelButton()->click();
+
+        clickAction(0, "edit");
+        ConfirmDialog* edit = dialog("editUserDialog");
+        QVERIFY(edit);
+        QCOMPARE(field(edit, "fullNameField")->text(), name);
+        edit->cancelButton()->click();
+    }
+
+    // A 40,000-character address is stored whole (no silent cut at QLineEdit's 32,767), edited
+    // without loss, and elided in the table with the whole value as its tool tip.
+    void longAddressIsKeptWholeAndElidedInTheTable()
+    {
+        const QString email = QString(40000 - 13, QChar('a')) + QStringLiteral("@korvane.test");
+        QCOMPARE(email.size(), 40000);
+        Clock::setSource([] { return DateTime::fromMillisecondsSinceEpoch(1'767'225'600'123); });
+        open();
+        QTest::mouseClick(page->findChild<Win98Button*>("addUserButton"), Qt::LeftButton);
+        QPointer<ConfirmDialog> d = dialog("createUserDialog");
+        QVERIFY(d);
+        type(d, "fullNameField", "Long Address");
+        QLineEdit* mail = field(d, "emailField")->lineEdit();
+        QApplication::clipboard()->setText(email);
+        mail->setFocus();
+        QTest::keyClick(mail, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(mail->text().size(), 40000);
+        QVERIFY(confirm(d));
         QVERIFY(test::waitUntil([&] { return !d; }));
-        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("1"));
+        QCOMPARE(f->raw().scalar("SELECT length(email) FROM user_profiles"), QString("40000"));
+        QCOMPARE(f->raw().scalar("SELECT email FROM user_profiles"), email);
+
+        waitForTable();
+        QCOMPARE(cell(0, 2), email);
+        RecordTableView* table = page->table();
+        QVERIFY(table->columnWidth(2) <= RecordTableView::maxColumnWidth);
+        // Every column stays on screen; the actions are still drawn and clickable.
+        const QRect actions = table->visualRect(page->model()->index(0, 6));
+        QVERIFY2(actions.left() < table->viewport()->width(), qPrintable(QString::number(actions.left())));
+        const QImage shot = test::saveScreenshot(page.get(), "users_long_address");
+        const QRect del = table->actionRect(0, "delete");
+        const QRect delOnPage(table->viewport()->mapTo(page.get(), del.topLeft()), del.size());
+        QVERIFY(test::countPixels(shot, delOnPage, [](QRgb px) { return test::isReddish(px); }) > 0);
+        const QModelIndex emailCell = page->model()->index(0, 2);
+        QVERIFY(RecordCellDelegate::shownText(emailCell, table->visualRect(emailCell)).endsWith(QChar(0x2026)));
+        const QPoint at = table->visualRect(emailCell).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        QCOMPARE(QToolTip::text(), email);
+        QToolTip::hideText();
+
+        // Editing with the field untouched writes the same 40,000 characters back.
+        clickAction(0, "edit");
+        QPointer<ConfirmDialog> e = dialog("editUserDialog");
+        QVERIFY(e);
+        QCOMPARE(field(e, "emailField")->text(), email);
+        QVERIFY(confirm(e));
+        QVERIFY(test::waitUntil([&] { return !e; }));
+        QCOMPARE(f->raw().scalar("SELECT email FROM user_profiles"), email);
     }
 
     void failingListShowsTheErrorAndRefreshRetries()
@@ -327,6 +445,7 @@ private slots:
         QCOMPARE(page->shownState(), QString("error"));
         QVERIFY(page->errorLabel()->text().startsWith("Error: "));
         QVERIFY(page->errorLabel()->text().size() > 7);
+        QCOMPARE(page->errorLabel()->textFormat(), Qt::PlainText);
     }
 
     void screenshots()

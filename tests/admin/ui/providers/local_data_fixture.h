@@ -15,10 +15,9 @@ namespace korvane::test {
 
 class LocalDataFixture {
 public:
-    LocalDataFixture()
-        : m_shared(m_db.db.get(), [](AppDatabase*) {}),
-          container(std::make_unique<state::ProviderContainer>(
-              std::vector<state::Override>{databaseProvider.overrideWithValue(m_shared)}))
+    // extra: further root-scope overrides (the main window's page table, for one).
+    explicit LocalDataFixture(std::vector<state::Override> extra = {})
+        : m_shared(m_db.db.get(), [](AppDatabase*) {}), container(makeContainer(m_shared, std::move(extra)))
     {
     }
     ~LocalDataFixture()
@@ -26,6 +25,13 @@ public:
         // Let tasks still running finish against the open file before it closes.
         drainEvents(20);
         container.reset();
+    }
+
+    static std::unique_ptr<state::ProviderContainer> makeContainer(std::shared_ptr<AppDatabase> db,
+                                                                   std::vector<state::Override> extra)
+    {
+        extra.push_back(databaseProvider.overrideWithValue(std::move(db)));
+        return std::make_unique<state::ProviderContainer>(std::move(extra));
     }
 
     AppDatabase& db() { return *m_db.db; }

@@ -1,6 +1,7 @@
 #include "admin/features/auth/providers/auth_provider.h"
 
 #include "core/foundation/errors.h"
+#include "core/platform/debug_console.h"
 
 namespace korvane {
 
@@ -99,16 +100,29 @@ QCoro::Task<> AuthNotifier::signInWithGoogle()
 
 QCoro::Task<> AuthNotifier::signOut()
 {
-    auto self = shared_from_this();
     _set(AuthState::loading());
-    std::optional<AuthState> outcome;
+    // The client drops the session (and the kept copy) and announces the sign-out before its
+    // request goes out: that announcement shows the sign-in window, whatever the service answers
+    // and however long it takes. The state is not touched after the wait, which may outlast a new
+    // sign-in.
     try {
         co_await m_client->signOut();
-        outcome = AuthState::unauthenticated();
     } catch (...) {
-        outcome = AuthState::error(QStringLiteral("Sign out failed: ") + errorText(std::current_exception()));
+        debugPrint(QStringLiteral("Sign out failed: ") + errorText(std::current_exception()));
     }
-    _set(std::move(*outcome));
+}
+
+void AuthNotifier::retry()
+{
+    _checkSession();
+}
+
+void AuthNotifier::cancelGoogleSignIn()
+{
+    if (!state().isLoading() || !m_client->isBrowserSignInPending())
+        return;
+    m_client->cancelBrowserSignIn();
+    _checkSession();
 }
 
 } // namespace korvane

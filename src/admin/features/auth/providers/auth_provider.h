@@ -27,7 +27,13 @@ public:
     QCoro::Task<> signUpWithEmail(QString email, QString password, QString fullName);
     // Opens the service's Google page in the browser; the deep link completes the sign-in.
     QCoro::Task<> signInWithGoogle();
+    // Ends the session on this machine at once; the service is told afterwards, and a failure to
+    // tell it goes to the debug console only ("Sign out failed: " + the failure).
     QCoro::Task<> signOut();
+    // "Retry" on the error view: back to what the client's current session says.
+    void retry();
+    // Gives up a browser sign-in that waits for its callback: back to the current session's state.
+    void cancelGoogleSignIn();
 
 private:
     void _checkSession();

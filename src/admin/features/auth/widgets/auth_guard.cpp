@@ -7,6 +7,7 @@
 #include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/screens/login_screen.h"
 #include "admin/features/auth/widgets/auth_window_parts.h"
+#include "core/backend/supabase_client.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -16,10 +17,20 @@ namespace korvane {
 
 // ---------------------------------------------------------- AuthLoadingScreen
 
-AuthLoadingScreen::AuthLoadingScreen(QWidget* parent) : QWidget(parent)
+AuthLoadingScreen::AuthLoadingScreen(SupabaseClient* client, QWidget* parent) : QWidget(parent)
 {
     auto* l = new QVBoxLayout(this);
+    l->setSpacing(16); // a hidden button takes no room, so the spinner alone is centred
+    l->addStretch(1);
     l->addWidget(new ProgressSpinner(this, 36, 4, QColor(Win98AdminTheme::navy)), 0, Qt::AlignCenter);
+    // Outlined: a raised face is silver and would not show on the silver view.
+    m_cancel = new ThemedButton(QStringLiteral("Cancel"), ThemedButton::Kind::Outlined, this);
+    l->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    l->addStretch(1);
+    m_cancel->setVisible(client && client->isBrowserSignInPending());
+    if (client)
+        connect(client, &SupabaseClient::browserSignInPendingChanged, m_cancel, &QWidget::setVisible);
+    connect(m_cancel, &QPushButton::clicked, this, &AuthLoadingScreen::cancelRequested);
 }
 
 void AuthLoadingScreen::paintEvent(QPaintEvent*)
@@ -46,10 +57,10 @@ AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWid
     heading->setAlignment(Qt::AlignCenter);
     col->addWidget(heading);
     m_message = authLabel(message, 14, 400, QColor(Win98AdminTheme::black), box);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     col->addWidget(m_message);
-    // No action: the sign-in state changes only through a new operation or the client.
     m_retry = new ThemedButton(QStringLiteral("Retry"), ThemedButton::Kind::Raised, box);
     col->addWidget(m_retry, 0, Qt::AlignHCenter);
 
@@ -97,18 +108,29 @@ void AuthGuard::build()
 
     QWidget* view = nullptr;
     switch (next) {
-    case View::Loading:
-        view = new AuthLoadingScreen(this);
+    case View::Loading: {
+        auto* loading = new AuthLoadingScreen(read(supabaseClientProvider), this);
+        connect(
+            loading, &AuthLoadingScreen::cancelRequested, this,
+            [this] { readNotifier(authStateProvider)->cancelGoogleSignIn(); }, Qt::QueuedConnection);
+        view = loading;
         break;
+    }
     case View::Child:
         view = m_child(this);
         break;
     case View::Login:
         view = new LoginScreen(container(), this);
         break;
-    case View::Error:
-        view = new AuthErrorScreen(*state.errorMessage(), this);
+    // Queued: the new state replaces the view whose button was clicked.
+    case View::Error: {
+        auto* error = new AuthErrorScreen(*state.errorMessage(), this);
+        connect(
+            error->retryButton(), &QPushButton::clicked, this, [this] { readNotifier(authStateProvider)->retry(); },
+            Qt::QueuedConnection);
+        view = error;
         break;
+    }
     case View::None:
         break;
     }

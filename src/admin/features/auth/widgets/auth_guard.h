@@ -11,18 +11,29 @@ namespace korvane {
 
 class ThemedButton;
 
-// The gate's waiting view: silver with a centred navy spinner.
+class SupabaseClient;
+
+// The gate's waiting view: silver with a centred navy spinner. While a browser sign-in waits for
+// its callback it also offers "Cancel", for a browser that never comes back.
 class AuthLoadingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AuthLoadingScreen(QWidget* parent = nullptr);
+    // `client` may be null (no "Cancel" then).
+    explicit AuthLoadingScreen(SupabaseClient* client = nullptr, QWidget* parent = nullptr);
+    ThemedButton* cancelButton() const { return m_cancel; }
+
+signals:
+    void cancelRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    ThemedButton* m_cancel;
 };
 
 // The gate's error view: a white box with a red error icon, "Authentication Error" and the
-// message. "Retry" has no action: the gate leaves this view only when the sign-in state changes.
+// message (plain text: it may come from a link anyone can send). The gate connects "Retry".
 class AuthErrorScreen : public QWidget {
     Q_OBJECT
 public:

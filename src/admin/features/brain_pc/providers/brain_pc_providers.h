@@ -12,6 +12,7 @@
 #include "core/state/providers.h"
 
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 // The Brain PC page reaches the server only through these providers. None of them is dropped when
@@ -84,6 +85,17 @@ inline const state::FutureProvider<ServiceListResponse> servicesStatusProvider{
 inline const state::StateNotifierProvider<ServiceActionNotifier> serviceActionProvider{
     "serviceActionProvider",
     [](state::Ref& ref) { return std::make_shared<ServiceActionNotifier>(ref.watch(brainApiServiceProvider)); }};
+
+// How long the page waits before it fetches a list again after an action, and how often the
+// Services tab refreshes its "Last checked" age while shown. Tests shorten them.
+struct BrainPcPageTimings {
+    std::chrono::milliseconds dockerReload{1000};
+    std::chrono::milliseconds servicesReload{2000};
+    std::chrono::milliseconds ageRefresh{5000};
+};
+
+inline const state::Provider<BrainPcPageTimings> brainPcPageTimingsProvider{
+    "brainPcPageTimingsProvider", [](state::Ref&) { return BrainPcPageTimings{}; }};
 
 // The metric history of every range asked for, kept per range.
 inline const state::FutureProviderFamily<BrainDateTimeRange, MetricsHistory> metricsHistoryProvider{

@@ -14,6 +14,14 @@
 
 namespace korvane {
 
+QLabel* brainLabel(const QString& text, int px, int weight, const QColor& colour)
+{
+    QLabel* label = makeLabel(QString(), px, weight, colour);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 StatusDot::StatusDot(int diameter, const QColor& colour, bool framed, QWidget* parent)
     : QWidget(parent), m_colour(colour), m_framed(framed)
 {
@@ -80,10 +88,10 @@ MessageView::MessageView(const Options& options, QWidget* parent) : QWidget(pare
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     column->addWidget(makeIconLabel(options.icon, 48, options.iconColour), 0, Qt::AlignHCenter);
-    m_title = makeLabel(options.title, 14, options.titleBold ? 700 : 400, options.titleColour);
+    m_title = brainLabel(options.title, 14, options.titleBold ? 700 : 400, options.titleColour);
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
-    m_detail = makeLabel(QString(), 12, 400, QColor(Win98AdminTheme::grey));
+    m_detail = brainLabel(QString(), 12, 400, QColor(Win98AdminTheme::grey));
     m_detail->setAlignment(Qt::AlignCenter);
     m_detail->setWordWrap(true);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -128,7 +136,7 @@ LoadingView::LoadingView(const QString& text, QWidget* parent) : QWidget(parent)
     column->addStretch(1);
     column->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_text = makeLabel(text, 12, 400, QColor(Win98AdminTheme::black));
+    m_text = brainLabel(text, 12, 400, QColor(Win98AdminTheme::black));
     m_text->setAlignment(Qt::AlignCenter);
     column->addWidget(m_text);
     column->addStretch(1);

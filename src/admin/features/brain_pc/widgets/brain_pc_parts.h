@@ -12,6 +12,10 @@ namespace korvane {
 
 class Win98Button;
 
+// A label of the Brain PC page. Its text is always plain: most of what the page shows (names,
+// states, errors, system information) is the server's, and none of its own texts is rich.
+QLabel* brainLabel(const QString& text, int px = 12, int weight = 400, const QColor& colour = QColor(0xFF000000));
+
 // A filled circle, optionally with a 1-pixel black frame.
 class StatusDot : public QWidget {
     Q_OBJECT

@@ -149,13 +149,7 @@ int ValueTicker::getSubTickCount(double)
 
 QString ValueTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 {
-    QString text = label(tick, unit);
-    if (maxWidth > 0 && QFontMetrics(font).horizontalAdvance(text) > maxWidth) {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        if (blank > 0)
-            text[blank] = QLatin1Char('\n');
-    }
-    return text;
+    return label(tick, unit);
 }
 
 QVector<double> ValueTicker::createTickVector(double tickStep, const QCPRange& range)
@@ -204,6 +198,8 @@ QVector<double> PositionTicker::createTickVector(double tickStep, const QCPRange
 ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
 {
     setMouseTracking(true);
+    // The kit keeps the pointer's events to itself; a wheel turned over a chart scrolls the page.
+    setAttribute(Qt::WA_NoMousePropagation, false);
     setBackground(Qt::white);
     setAntialiasedElements(QCP::aePlottables);
     setNotAntialiasedElements(QCP::aeGrid | QCP::aeAxes | QCP::aeFills);
@@ -214,8 +210,6 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
 
     m_valueTicker = QSharedPointer<ValueTicker>::create();
     m_positionTicker = QSharedPointer<PositionTicker>::create();
-    m_valueTicker->font = Win98AdminTheme::font(kLabelPx);
-    m_valueTicker->maxWidth = kLeftStrip - 4 - 2;
     yAxis->setTicker(m_valueTicker);
     xAxis->setTicker(m_positionTicker);
 
@@ -314,13 +308,23 @@ QString ChartPlot::tooltipText() const
 void ChartPlot::setValueUnit(const QString& unit, double largest)
 {
     m_valueTicker->unit = unit;
+    // Labels stay on one line: a strip too narrow for the widest ("100 Mbps") grows to fit it.
     const QString widest = ValueTicker::label(largest, unit);
-    const bool wraps = QFontMetrics(m_valueTicker->font).horizontalAdvance(widest) > m_valueTicker->maxWidth &&
-                       widest.contains(QLatin1Char(' '));
-    m_valueTicker->setTickCount(wraps ? 2 : 5);
+    const int needed = QFontMetrics(yAxis->tickLabelFont()).horizontalAdvance(widest) + yAxis->tickLabelPadding() + 2;
     QMargins margins = axisRect()->margins();
-    margins.setTop(wraps ? 16 : 8);
+    margins.setLeft(std::max(kLeftStrip, needed));
     axisRect()->setMargins(margins);
+}
+
+int ChartPlot::leftStripWidth() const
+{
+    return axisRect()->margins().left();
+}
+
+void ChartPlot::wheelEvent(QWheelEvent* event)
+{
+    // The charts neither zoom nor pan: the wheel scrolls the page they sit in.
+    event->ignore();
 }
 
 void ChartPlot::requestReplot()

@@ -46,10 +46,6 @@ public:
     QString unit;
     std::optional<double> step;
     bool onlyZero = false;
-    // A label wider than this breaks at its first blank ("100\nMbps"), as text does in a
-    // strip too narrow for it.
-    QFont font;
-    int maxWidth = 0;
 
     static QString label(double value, const QString& unit);
 
@@ -87,9 +83,10 @@ public:
     explicit ChartPlot(QWidget* parent = nullptr);
 
     QSharedPointer<ValueTicker> valueTicker() const { return m_valueTicker; }
-    // The unit of the left labels. When the label of largest does not fit the strip, labels
-    // break onto two lines and fewer of them are placed, so that they do not overlap.
+    // The unit of the left labels. The label of largest stays on one line: the left strip widens
+    // when it does not fit.
     void setValueUnit(const QString& unit, double largest);
+    int leftStripWidth() const;
     QSharedPointer<PositionTicker> positionTicker() const { return m_positionTicker; }
     void setHitTest(HitTest hitTest) { m_hitTest = std::move(hitTest); }
 
@@ -108,6 +105,7 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,13 +74,13 @@ MetricCard::MetricCard(const QString& title, const QString& icon, const QString&
     header->addWidget(m_square, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    names->addWidget(makeLabel(title, 13, 700, QColor(Win98AdminTheme::black)));
-    m_subtitle = makeLabel(subtitle, 11, 400, QColor(Win98AdminTheme::grey));
+    names->addWidget(brainLabel(title, 13, 700, QColor(Win98AdminTheme::black)));
+    m_subtitle = brainLabel(subtitle, 11, 400, QColor(Win98AdminTheme::grey));
     names->addWidget(m_subtitle);
     header->addLayout(names, 1);
     column->addLayout(header);
 
-    m_value = makeLabel(value, 24, 700, QColor(Win98AdminTheme::black));
+    m_value = brainLabel(value, 24, 700, QColor(Win98AdminTheme::black));
     column->addWidget(m_value);
 
     m_divider = makeDivider(QColor(Win98AdminTheme::grey), 1);
@@ -126,8 +127,8 @@ void MetricCard::setDetails(const QList<MetricDetail>& details)
         m_detailLabels.clear();
         for (qsizetype i = 0; i < details.size(); ++i) {
             auto* row = new QHBoxLayout;
-            QLabel* label = makeLabel(QString(), 12, 400, QColor(Win98AdminTheme::grey));
-            QLabel* value = makeLabel(QString(), 12, 700, QColor(Win98AdminTheme::black));
+            QLabel* label = brainLabel(QString(), 12, 400, QColor(Win98AdminTheme::grey));
+            QLabel* value = brainLabel(QString(), 12, 700, QColor(Win98AdminTheme::black));
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(label);
             row->addStretch(1);

@@ -4,6 +4,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 #include "admin/features/brain_pc/widgets/chart_plot.h"
 #include "admin/features/brain_pc/widgets/metric_colors.h"
 #include "core/foundation/number_format.h"
@@ -30,7 +31,7 @@ Win98Panel* emptyPanel(const QString& icon, QLabel*& text)
     column->addStretch(1);
     if (!icon.isEmpty())
         column->addWidget(makeIconLabel(icon, 48, kGrey), 0, Qt::AlignHCenter);
-    text = makeLabel(QString(), 12, 400, kGrey);
+    text = brainLabel(QString(), 12, 400, kGrey);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -54,7 +55,7 @@ MetricsChartWidget::MetricsChartWidget(const QString& title, QList<MetricsDataPo
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(makeLabel(m_title, 12, 700, QColor(Win98AdminTheme::black)));
+    column->addWidget(brainLabel(m_title, 12, 700, QColor(Win98AdminTheme::black)));
     m_plot = new ChartPlot;
     column->addWidget(m_plot, 1);
     m_chartPanel = new Win98Panel(content);

@@ -3,6 +3,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 #include "admin/features/brain_pc/widgets/chart_plot.h"
 #include "core/foundation/number_format.h"
 
@@ -32,7 +33,7 @@ QWidget* legendEntry(const QString& name, const QColor& colour)
     bar->setObjectName(QStringLiteral("legendBar"));
     bar->setFixedWidth(16);
     row->addWidget(bar, 0, Qt::AlignVCenter);
-    row->addWidget(makeLabel(name, 10, 400, kBlack));
+    row->addWidget(brainLabel(name, 10, 400, kBlack));
     return entry;
 }
 } // namespace
@@ -53,7 +54,7 @@ MultiLineChartWidget::MultiLineChartWidget(const QString& title, NamedSeries ser
     auto* emptyContent = new QWidget;
     auto* emptyColumn = new QVBoxLayout(emptyContent);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
-    m_emptyText = makeLabel(QStringLiteral("No data available for ") + m_title, 12, 400, kGrey);
+    m_emptyText = brainLabel(QStringLiteral("No data available for ") + m_title, 12, 400, kGrey);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     emptyColumn->addWidget(m_emptyText, 1);
@@ -66,7 +67,7 @@ MultiLineChartWidget::MultiLineChartWidget(const QString& title, NamedSeries ser
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(makeLabel(m_title, 12, 700, kBlack));
+    header->addWidget(brainLabel(m_title, 12, 700, kBlack));
     header->addStretch(1);
     m_legend = new QHBoxLayout;
     m_legend->setContentsMargins(0, 0, 0, 0);

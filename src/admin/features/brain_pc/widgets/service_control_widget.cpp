@@ -84,13 +84,13 @@ ServiceControlWidget::ServiceControlWidget(ProviderContainer& container, Service
     header->addWidget(m_dot, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    m_displayName = makeLabel(QString(), 13, 700, kBlack);
-    m_name = makeLabel(QString(), 11, 400, kGrey);
+    m_displayName = brainLabel(QString(), 13, 700, kBlack);
+    m_name = brainLabel(QString(), 11, 400, kGrey);
     names->addWidget(m_displayName);
     names->addWidget(m_name);
     header->addLayout(names, 1);
     m_chip = new TintedBox(kGrey, 0.2, 1);
-    m_chipText = makeLabel(QString(), 11, 700, kGrey);
+    m_chipText = brainLabel(QString(), 11, 700, kGrey);
     m_chip->contentLayout()->addWidget(m_chipText);
     header->addWidget(m_chip, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -101,7 +101,7 @@ ServiceControlWidget::ServiceControlWidget(ProviderContainer& container, Service
 
     m_errorBox = new TintedBox(kRed, 0.1, 1);
     m_errorBox->contentLayout()->addWidget(makeIconLabel(QStringLiteral("error"), 14, kRed), 0, Qt::AlignTop);
-    m_errorText = makeLabel(QString(), 12, 400, kRed);
+    m_errorText = brainLabel(QString(), 12, 400, kRed);
     m_errorText->setWordWrap(true);
     m_errorBox->contentLayout()->addWidget(m_errorText, 1);
     column->addWidget(m_errorBox);
@@ -119,12 +119,12 @@ ServiceControlWidget::ServiceControlWidget(ProviderContainer& container, Service
     column->addWidget(m_progress);
 
     m_resultBox = new TintedBox(kGreen, 0.1, 1);
-    m_resultText = makeLabel(QString(), 12, 400, kGreen);
+    m_resultText = brainLabel(QString(), 12, 400, kGreen);
     m_resultText->setWordWrap(true);
     m_resultBox->contentLayout()->addWidget(m_resultText, 1);
     column->addWidget(m_resultBox);
 
-    m_failureText = makeLabel(QString(), 12, 400, kRed);
+    m_failureText = brainLabel(QString(), 12, 400, kRed);
     m_failureText->setWordWrap(true);
     column->addWidget(m_failureText);
 
@@ -146,9 +146,9 @@ QWidget* ServiceControlWidget::_buildInfoRow(const QString& label, const QString
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(makeLabel(label, 12, 400, kGrey));
+    line->addWidget(brainLabel(label, 12, 400, kGrey));
     line->addStretch(1);
-    QLabel* v = makeLabel(value, 12, 700, kBlack);
+    QLabel* v = brainLabel(value, 12, 700, kBlack);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(v);
     m_infoLines.append(std::pair{label, value});
@@ -276,8 +276,10 @@ QCoro::Task<> ServiceControlWidget::_run(Action action)
     }
     if (!self)
         co_return;
-    // A card that is gone by then (the page was left) reloads nothing.
-    QTimer::singleShot(kReloadDelay, this, [this] { invalidate(servicesStatusProvider); });
+    // The list is fetched again a little after the action (2 s in the product); a card that is
+    // gone by then (the page was left) reloads nothing.
+    QTimer::singleShot(read(brainPcPageTimingsProvider).servicesReload, this,
+                       [this] { invalidate(servicesStatusProvider); });
 }
 
 QList<Win98Button*> ServiceControlWidget::buttons() const

@@ -24,9 +24,6 @@ class Win98Button;
 class ServiceControlWidget : public ConsumerWidget {
     Q_OBJECT
 public:
-    // The service list is fetched again this long after an action has ended.
-    static constexpr std::chrono::milliseconds kReloadDelay{2000};
-
     ServiceControlWidget(ProviderContainer& container, ServiceStatus status, QWidget* parent = nullptr);
 
     const ServiceStatus& status() const { return m_status; }

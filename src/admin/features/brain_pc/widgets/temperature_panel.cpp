@@ -2,6 +2,7 @@
 
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 #include "admin/features/brain_pc/widgets/metric_colors.h"
 #include "admin/ui/widgets/flow_layout.h"
 #include "core/foundation/number_format.h"
@@ -118,7 +119,7 @@ QWidget* TemperaturePanel::_buildTemperatureRow(const QString& label, double cel
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->addWidget(makeIconLabel(icon, 16, QColor(Win98AdminTheme::grey)));
-    line->addWidget(makeLabel(label, 12, 400, QColor(Win98AdminTheme::black)), 1);
+    line->addWidget(brainLabel(label, 12, 400, QColor(Win98AdminTheme::black)), 1);
     auto* badge = new TemperatureBadge(celsius);
     line->addWidget(badge);
     m_badges.append(std::pair{label, badge});
@@ -184,7 +185,7 @@ void TemperaturePanel::rebuildRows()
         m_column->addWidget(_buildTemperatureRow(QStringLiteral("Motherboard"), *t.motherboardTemp(),
                                                  QStringLiteral("developer_board")));
     if (!t.diskTemps().isEmpty()) {
-        QLabel* heading = makeLabel(QStringLiteral("Storage Devices"), 12, 700, QColor(Win98AdminTheme::black));
+        QLabel* heading = brainLabel(QStringLiteral("Storage Devices"), 12, 700, QColor(Win98AdminTheme::black));
         m_storageHeading = heading;
         m_column->addWidget(heading);
         for (const auto& [name, celsius] : t.diskTemps())

@@ -1,0 +1,105 @@
+#include "admin/features/dashboard/changelog_view.h"
+
+#include "admin/ui/theme/win98_admin_theme.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+// Draws each entry as plain text; the height follows the wrapped text at the view's width.
+class ChangelogDelegate : public QStyledItemDelegate {
+public:
+    explicit ChangelogDelegate(ChangelogView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const int width = m_view->viewport()->width();
+        return {width, m_view->rowHeight(index.data().toString(), width)};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setFont(m_view->font());
+        painter->setPen(QColor(Win98AdminTheme::black));
+        const QRect text = option.rect.adjusted(ChangelogView::indent, 0, 0, -ChangelogView::gapBelow);
+        painter->drawText(text, textFlags, index.data().toString());
+        painter->restore();
+    }
+
+private:
+    ChangelogView* m_view;
+};
+
+} // namespace
+
+ChangelogView::ChangelogView(const QStringList& lines, int maxHeight, QWidget* parent)
+    : QListView(parent), m_model(new QStringListModel(lines, this)), m_maxHeight(maxHeight)
+{
+    setObjectName(QStringLiteral("changelog"));
+    setFont(Win98AdminTheme::font(12));
+    setItemDelegate(new ChangelogDelegate(this));
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust);
+    setWordWrap(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(500);
+    // On the dialog's silver, like the texts above it.
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    // The dialog is at least as wide as the hint, so the entries wrap into no more lines than
+    // measured here.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    // Entries that fit need no scroll bar, whose width would make them wrap into more lines.
+    if (height() < m_maxHeight)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QStringList ChangelogView::lines() const
+{
+    return m_model->stringList();
+}
+
+int ChangelogView::rowHeight(const QString& line, int width) const
+{
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - indent), 1 << 20), textFlags, line);
+    return std::max(bounds.height(), fontMetrics().height()) + gapBelow;
+}
+
+int ChangelogView::contentHeight(int width) const
+{
+    // Only as far as the cap: a long changelog is not measured to its end.
+    int total = 0;
+    for (const QString& line : m_model->stringList()) {
+        total += rowHeight(line, width);
+        if (total >= m_maxHeight)
+            return m_maxHeight;
+    }
+    return total;
+}
+
+QSize ChangelogView::sizeHint() const
+{
+    int natural = 0;
+    const QStringList& all = m_model->stringList();
+    for (int i = 0; i < all.size() && i < 200; ++i)
+        natural = std::max(natural, fontMetrics().horizontalAdvance(all[i]) + indent);
+    const int width = std::min(natural, preferredWidth);
+    return {width, contentHeight(width)};
+}
+
+} // namespace korvane
