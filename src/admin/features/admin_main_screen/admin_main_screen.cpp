@@ -5,11 +5,13 @@
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_auth_button.h"
+#include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/theme/win98_status_bar.h"
 #include "admin/ui/theme/win98_window.h"
 #include "admin/page_registry.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,8 +52,13 @@ private:
 };
 
 // One row of the navigation list: navy with white ink when selected, no background otherwise.
+// It takes focus (a dotted rectangle); Space or Enter selects it as a click does, and the arrow
+// keys, Home and End hand over to another row through onStep.
 class NavRow : public QWidget {
 public:
+    // Keys that move within the list: the step asked for (-1 up, +1 down, or the first/last row).
+    enum class Step { Previous, Next, First, Last };
+
     NavRow(const QString& icon, bool selected, const QString& label, std::function<void()> action)
         : m_icon(icon), m_selected(selected), m_action(std::move(action))
     {
@@ -65,7 +72,10 @@ public:
         setTextColor(m_label, selected ? rgb(Win98AdminTheme::white) : rgb(Win98AdminTheme::black));
         row->addWidget(m_label, 1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::StrongFocus);
     }
+
+    void setOnStep(std::function<void(Step)> onStep) { m_onStep = std::move(onStep); }
 
     bool selected() const { return m_selected; }
     void setSelected(bool selected)
@@ -85,24 +95,83 @@ protected:
             p.fillRect(rect(), rgb(Win98AdminTheme::navy));
         const QColor ink = m_selected ? rgb(Win98AdminTheme::white) : rgb(Win98AdminTheme::black);
         drawMaterialIcon(p, QRectF(8, (height() - 16) / 2.0, 16, 16), m_icon, 16, ink);
+        if (hasFocus())
+            paintFocusRect(p, rect(), ink);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->modifiers() & ~Qt::KeypadModifier) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        switch (e->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            run();
+            return;
+        case Qt::Key_Up:
+            step(Step::Previous);
+            return;
+        case Qt::Key_Down:
+            step(Step::Next);
+            return;
+        case Qt::Key_Home:
+            step(Step::First);
+            return;
+        case Qt::Key_End:
+            step(Step::Last);
+            return;
+        default:
+            QWidget::keyPressEvent(e);
+        }
     }
     void mousePressEvent(QMouseEvent* e) override { m_pressed = e->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
         m_pressed = false;
-        if (click && m_action) {
-            auto action = m_action;
-            action();
-        }
+        if (click)
+            run();
     }
 
 private:
+    void run()
+    {
+        if (!m_action)
+            return;
+        auto action = m_action;
+        action();
+    }
+    void step(Step s)
+    {
+        if (m_onStep) {
+            auto onStep = m_onStep;
+            onStep(s);
+        }
+    }
+
     QString m_icon;
     bool m_selected;
     std::function<void()> m_action;
+    std::function<void(Step)> m_onStep;
     QLabel* m_label;
     bool m_pressed = false;
+};
+
+// Holds the selected page. It asks for no minimum size of its own, so a page that needs more
+// room than the window has is clipped (or scrolls itself) instead of growing the main window.
+class PageHost : public QWidget {
+public:
+    PageHost()
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+    void setPage(QWidget* page) { static_cast<QVBoxLayout*>(layout())->addWidget(page, 1); }
 };
 
 // The 32x32 navy badge with a black border and the white admin icon.
@@ -160,6 +229,9 @@ AdminMainScreen::AdminMainScreen(ProviderContainer& container, std::function<voi
     m_pageColumn = new QVBoxLayout(column);
     m_pageColumn->setContentsMargins(0, 0, 0, 0);
     m_pageColumn->setSpacing(0);
+    m_pageHost = new PageHost;
+    m_pageHost->setObjectName(QStringLiteral("pageHost"));
+    m_pageColumn->addWidget(m_pageHost, 1);
     m_statusBar = new Win98StatusBar({}, column);
     m_pageColumn->addWidget(m_statusBar);
     m_pageWindow = new Win98Window(QString(), QStringLiteral("computer"), column, true, this);
@@ -191,9 +263,8 @@ void AdminMainScreen::build()
         // Only the selected page lives: the previous one and its view state go.
         if (m_page)
             delete m_page.data();
-        QWidget* column = m_pageWindow->child();
-        m_page = item.create(container(), column);
-        m_pageColumn->insertWidget(0, m_page, 1);
+        m_page = item.create(container(), m_pageHost);
+        static_cast<PageHost*>(m_pageHost)->setPage(m_page);
         m_shownIndex = index;
     }
 }
@@ -204,6 +275,32 @@ void AdminMainScreen::selectRow(int index)
     auto notifier = readNotifier(adminNavIndexProvider);
     if (notifier->state() != index)
         notifier->setState(index);
+}
+
+void AdminMainScreen::stepFrom(int index, int step)
+{
+    int target = index;
+    switch (NavRow::Step(step)) {
+    case NavRow::Step::Previous:
+        target = qMax(0, index - 1);
+        break;
+    case NavRow::Step::Next:
+        target = qMin(int(m_navRows.size()) - 1, index + 1);
+        break;
+    case NavRow::Step::First:
+        target = 0;
+        break;
+    case NavRow::Step::Last:
+        target = int(m_navRows.size()) - 1;
+        break;
+    }
+    if (target == index)
+        return;
+    // Moving through the list selects as a click on the row would.
+    QWidget* row = m_navRows[target];
+    row->setFocus(Qt::OtherFocusReason);
+    m_navScroll->ensureWidgetVisible(row, 0, 0);
+    selectRow(target);
 }
 
 QWidget* AdminMainScreen::_buildSidebar(const AdminPageTable& items, int selectedIndex)
@@ -242,6 +339,7 @@ QWidget* AdminMainScreen::_buildSidebar(const AdminPageTable& items, int selecte
     m_navScroll->setObjectName(QStringLiteral("navList"));
     m_navScroll->setFrameShape(QFrame::NoFrame);
     m_navScroll->setWidgetResizable(true);
+    m_navScroll->setFocusPolicy(Qt::NoFocus); // the rows are the stops, not the list
     m_navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new Fill(Win98AdminTheme::white);
     auto* rows = new QVBoxLayout(list);
@@ -256,6 +354,7 @@ QWidget* AdminMainScreen::_buildSidebar(const AdminPageTable& items, int selecte
         rows->addWidget(row);
         rows->addSpacing(1);
         m_navRows.append(row);
+        static_cast<NavRow*>(row)->setOnStep([this, i](NavRow::Step step) { stepFrom(i, int(step)); });
     }
     rows->addStretch(1);
     m_navScroll->setWidget(list);

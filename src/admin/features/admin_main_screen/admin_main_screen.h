@@ -48,12 +48,15 @@ private:
     QWidget* _buildSidebar(const AdminPageTable& items, int selectedIndex);
     QWidget* _buildNavItem(const QString& icon, bool selected, const QString& label, std::function<void()> action);
     void selectRow(int index);
+    // An arrow, Home or End key on the row at index (step as NavRow::Step).
+    void stepFrom(int index, int step);
 
     std::function<void()> m_onLogout;
     Win98Window* m_navWindow = nullptr;
     Win98Window* m_pageWindow = nullptr;
     Win98StatusBar* m_statusBar = nullptr;
     QVBoxLayout* m_pageColumn = nullptr;
+    QWidget* m_pageHost = nullptr;
     QScrollArea* m_navScroll = nullptr;
     QList<QWidget*> m_navRows;
     Win98AuthButton* m_logout = nullptr;

@@ -469,7 +469,8 @@ ConfirmDialog* DevToolsScreen::_showClearDialog(const QString& word)
         {.title = QStringLiteral("Clear ") + word + QStringLiteral("?"),
          .message = QStringLiteral("Permanently delete all ") + word + QStringLiteral(". Cannot be undone."),
          .confirmLabel = QStringLiteral("Clear"),
-         .destructive = true},
+         .destructive = true,
+         .silver = true},
         [self, &c, word] {
             // Reports only: nothing is deleted.
             const QString text = QStringLiteral("Cleared all ") + word;
@@ -490,7 +491,8 @@ ConfirmDialog* DevToolsScreen::_showResetDialog()
         {.title = QStringLiteral("RESET ALL DATA?"),
          .message = QStringLiteral("This will delete ALL data including users, photos, workouts. CANNOT BE UNDONE!"),
          .confirmLabel = QStringLiteral("RESET EVERYTHING"),
-         .destructive = true},
+         .destructive = true,
+         .silver = true},
         [self, &c] {
             addDevLog(c, QStringLiteral("error"), QStringLiteral("RESET ALL DATA executed"));
             if (self)

@@ -126,7 +126,9 @@ UserFields addUserFields(ConfirmDialog* dialog, const QString& fullName, const Q
 
 ConfirmDialog* openDialog(QWidget* page, const ConfirmDialogOptions& options)
 {
-    auto* dialog = new ConfirmDialog(options, page->window());
+    ConfirmDialogOptions onSilver = options;
+    onSilver.silver = true;
+    auto* dialog = new ConfirmDialog(onSilver, page->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;
 }
@@ -280,6 +282,7 @@ ConfirmDialog* UsersScreen::_showCreateUserDialog()
         {.title = QStringLiteral("Create User"), .confirmLabel = QStringLiteral("Create"), .closeOnConfirm = false});
     dialog->setObjectName(QStringLiteral("createUserDialog"));
     const UserFields fields = addUserFields(dialog, QString(), QString());
+    dialog->confirmButton()->setDefault(true); // Enter in a field creates
     ProviderContainer& c = container();
     connect(dialog, &ConfirmDialog::confirmed, dialog, [&c, dialog, fields] {
         UserProfilesCompanion values;
@@ -303,6 +306,7 @@ ConfirmDialog* UsersScreen::_showEditUserDialog(const UserProfile& user)
         this, {.title = QStringLiteral("Edit User"), .confirmLabel = QStringLiteral("Save"), .closeOnConfirm = false});
     dialog->setObjectName(QStringLiteral("editUserDialog"));
     const UserFields fields = addUserFields(dialog, user.fullName.value_or(QString()), user.email.value_or(QString()));
+    dialog->confirmButton()->setDefault(true); // Enter in a field saves
     ProviderContainer& c = container();
     const QString id = user.id;
     connect(dialog, &ConfirmDialog::confirmed, dialog, [&c, dialog, fields, id] {

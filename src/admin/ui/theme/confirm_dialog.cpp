@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace korvane {
 
@@ -21,7 +22,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* paren
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
+    pal.setColor(QPalette::Window, QColor(options.silver ? Win98AdminTheme::silver : Win98AdminTheme::white));
     pal.setColor(QPalette::WindowText, QColor(Win98AdminTheme::black));
     setPalette(pal);
 
@@ -70,6 +71,56 @@ ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* paren
             accept();
     });
     setMinimumWidth(320);
+}
+
+void ConfirmDialog::showEvent(QShowEvent* event)
+{
+    arrangeFocus();
+    // ask() opens the dialog before its caller adds the content: arrange again once it has.
+    QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
+    QDialog::showEvent(event);
+}
+
+void ConfirmDialog::arrangeFocus()
+{
+    // Content is added after the buttons were made: put the buttons last in the Tab chain and
+    // start on the first field, in reading order.
+    QWidget* firstField = nullptr;
+    QWidget* previous = nullptr;
+    auto visit = [&](QWidget* w) {
+        QList<QWidget*> stops{w};
+        stops += w->findChildren<QWidget*>();
+        for (QWidget* stop : stops) {
+            if (!(stop->focusPolicy() & Qt::TabFocus) || !stop->isEnabled())
+                continue;
+            if (previous)
+                setTabOrder(previous, stop);
+            previous = stop;
+            if (!firstField)
+                firstField = stop;
+        }
+    };
+    std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget())
+                visit(w);
+            else if (QLayout* inner = item->layout())
+                walk(inner);
+        }
+    };
+    walk(m_content);
+    if (previous)
+        setTabOrder(previous, m_cancel);
+    setTabOrder(m_cancel, m_confirm);
+    if (firstField && !firstField->isVisible() && isVisible() && m_arrangeRounds++ < 3) {
+        // Content added to a shown dialog is shown from the event loop; focus it once it is.
+        QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
+        return;
+    }
+    QWidget* focused = focusWidget();
+    if (firstField && (!focused || focused == m_cancel || focused == m_confirm))
+        firstField->setFocus(Qt::TabFocusReason);
 }
 
 QSize ConfirmDialog::screenSpace() const

@@ -19,10 +19,13 @@ struct ConfirmDialogOptions {
     bool closeOnConfirm = true; // false: the confirmed() handler decides when to close
     // The message is one line: the dialog widens up to the screen, beyond that it is elided.
     bool singleLineMessage = false;
+    bool silver = false; // silver background; the standard white dialog surface otherwise
 };
 
-// A modal dialog on silver: title, message (and optional content widgets), and the actions
-// "Cancel" (a flat text button that only closes) beside the confirming button.
+// A modal dialog on the white dialog surface (or silver when asked): title, message (and
+// optional content widgets), and the actions "Cancel" (a flat text button that only closes)
+// beside the confirming button. It opens with its first content field focused, Tab runs
+// through the content before the buttons, and Escape cancels.
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
@@ -48,11 +51,17 @@ public:
     void fitToScreen();
     void setVisible(bool visible) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The confirming button was clicked (before the dialog closes, when it closes by itself).
     void confirmed();
 
 private:
+    void arrangeFocus();
+    int m_arrangeRounds = 0;
+
     QLabel* m_title;
     QLabel* m_message;
     QVBoxLayout* m_content;

@@ -1,6 +1,7 @@
 #include "admin/ui/theme/themed_button.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_bevel.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -63,11 +64,8 @@ void ThemedButton::paintEvent(QPaintEvent*)
         p.setPen(QColor(Win98AdminTheme::black));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    if (hasFocus() && m_kind != Kind::Text) {
-        QPen dots(QColor(Win98AdminTheme::black), 1, Qt::DotLine);
-        p.setPen(dots);
-        p.drawRect(rect().adjusted(3, 3, -4, -4));
-    }
+    if (hasFocus())
+        paintFocusRect(p, rect().adjusted(3, 3, -3, -3), m_kind == Kind::Text ? fg : QColor(Win98AdminTheme::black));
     p.setPen(fg);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }

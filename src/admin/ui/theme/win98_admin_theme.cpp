@@ -3,9 +3,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include "admin/ui/theme/win98_bevel.h"
 
 namespace korvane {
 
@@ -95,10 +100,23 @@ QFont Win98AdminTheme::font(int pixelSize, int weight)
 namespace {
 
 // Draws the toolkit's own widgets in the theme: square scroll bars without arrow buttons,
-// bordered text fields, square check boxes, and "•" for obscured text.
+// bordered text fields, square check boxes, "•" for obscured text and the dotted focus mark.
+// Multi-line fields pass Tab on to the next control, and scroll areas are no Tab stops.
 class Win98Style : public QProxyStyle {
 public:
     Win98Style() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+            plain->setTabChangesFocus(true);
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            rich->setTabChangesFocus(true);
+        else if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() == Qt::StrongFocus)
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
+    using QProxyStyle::polish;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -232,6 +250,9 @@ public:
             return;
         }
         case PE_FrameLineEdit:
+            return;
+        case PE_FrameFocusRect:
+            paintFocusRect(*painter, option->rect, QColor(Win98AdminTheme::black));
             return;
         case PE_Frame:
         case PE_FrameWindow:

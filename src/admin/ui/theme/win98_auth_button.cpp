@@ -5,6 +5,7 @@
 #include "admin/ui/theme/win98_bevel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -53,6 +54,10 @@ void Win98AuthButton::applyState()
         setPressed(false);
     m_spinner->setVisible(m_isLoading);
     setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A button that cannot be clicked is no stop of the Tab chain.
+    setFocusPolicy(isActive() ? Qt::StrongFocus : Qt::NoFocus);
+    if (!isActive() && hasFocus())
+        focusNextChild();
     update();
 }
 
@@ -86,6 +91,8 @@ void Win98AuthButton::paintEvent(QPaintEvent*)
         return; // the spinner child draws itself
     p.setPen(isActive() ? QColor(Win98AdminTheme::black) : QColor(Win98AdminTheme::authDisabledText));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_label);
+    if (hasFocus() && isActive())
+        paintFocusRect(p, rect().adjusted(focusInset, focusInset, -focusInset, -focusInset));
 }
 
 void Win98AuthButton::setPressed(bool pressed)
@@ -117,10 +124,51 @@ void Win98AuthButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool wasPressed = _isPressed;
     setPressed(false);
-    if (wasPressed && isActive() && rect().contains(event->position().toPoint())) {
-        auto action = m_onPressed; // the action may delete this button
-        action();
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void Win98AuthButton::activate()
+{
+    if (!isActive())
+        return;
+    auto action = m_onPressed; // the action may delete this button
+    action();
+}
+
+void Win98AuthButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    const int key = event->key();
+    if (plain && key == Qt::Key_Space) {
+        if (!event->isAutoRepeat() && isActive())
+            setPressed(true);
+        return;
     }
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat())
+            activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Win98AuthButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    const bool wasPressed = _isPressed;
+    setPressed(false);
+    if (wasPressed)
+        activate();
+}
+
+void Win98AuthButton::focusOutEvent(QFocusEvent* event)
+{
+    setPressed(false);
+    QWidget::focusOutEvent(event);
 }
 
 void Win98AuthButton::changeEvent(QEvent* event)

@@ -17,11 +17,13 @@ struct Win98AuthButtonOptions {
 
 // The push button of the sign-in windows: a fixed-size warm face (0xFFD4D0C8) with a 2-pixel
 // bevel, a 14-pixel caption, grey when disabled, and a 16-pixel spinner while loading. It is
-// enabled only with an action and while not loading; a disabled one ignores the pointer.
+// enabled only with an action and while not loading; a disabled one ignores the pointer and the
+// keyboard. Enabled, it takes focus (a dotted rectangle inside the face); Space and Enter click it.
 class Win98AuthButton : public QWidget {
     Q_OBJECT
 public:
     static constexpr int bevelWidth = 2;
+    static constexpr int focusInset = 4;
 
     Win98AuthButton(const QString& label, std::function<void()> onPressed, const Win98AuthButtonOptions& options = {},
                     QWidget* parent = nullptr);
@@ -35,6 +37,8 @@ public:
     // Enabled in the control's own sense: an action is given and it is not loading.
     bool isActive() const { return bool(m_onPressed) && !m_isLoading; }
     bool isPressed() const { return _isPressed; }
+    // Runs the action as a click does; nothing happens while the button is not active.
+    void click() { activate(); }
     // The spinner shown while loading (hidden otherwise).
     ProgressSpinner* spinner() const { return m_spinner; }
 
@@ -47,10 +51,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setPressed(bool pressed);
+    void activate();
     void applyState();
 
     QString m_label;

@@ -23,4 +23,24 @@ inline void paintBevel(QPainter& painter, const QRect& rect, int width, const QC
     }
 }
 
+// The classic keyboard-focus mark: a 1-pixel rectangle of alternating dots along the inside of
+// rect, starting with a dot at its top-left corner.
+inline void paintFocusRect(QPainter& painter, const QRect& rect, const QColor& color = QColor(0xFF000000))
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    auto dot = [&](int x, int y) {
+        if (((x - rect.left()) + (y - rect.top())) % 2 == 0)
+            painter.fillRect(QRect(x, y, 1, 1), color);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        dot(rect.right(), y);
+    }
+}
+
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include "admin/ui/theme/win98_bevel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,6 +29,7 @@ Win98Button::Win98Button(const QString& label, std::function<void()> onPressed, 
       m_onPressed(std::move(onPressed))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     setFont(labelFont());
 }
 
@@ -67,6 +69,12 @@ QSize Win98Button::sizeHint() const
     return {w + 2 * (padH + bevelWidth), h + 2 * (padV + bevelWidth)};
 }
 
+int Win98Button::standardHeight()
+{
+    const QFontMetrics fm(labelFont());
+    return qMax(fm.height(), iconPx) + 2 * (padV + bevelWidth);
+}
+
 QSize Win98Button::minimumSizeHint() const
 {
     return sizeHint();
@@ -83,17 +91,30 @@ void Win98Button::paintEvent(QPaintEvent*)
     else
         paintBevel(p, rect(), bevelWidth, white, black);
 
-    const QColor ink = m_isDanger ? QColor(Win98AdminTheme::danger) : black;
+    if (!isEnabled()) {
+        // The classic disabled look: a white copy one pixel down-right under grey ink.
+        paintContent(p, QPoint(1, 1), white);
+        paintContent(p, QPoint(0, 0), QColor(Win98AdminTheme::grey));
+        return;
+    }
+    paintContent(p, QPoint(0, 0), m_isDanger ? QColor(Win98AdminTheme::danger) : black);
+    if (hasFocus())
+        paintFocusRect(p, rect().adjusted(focusInset, focusInset, -focusInset, -focusInset));
+}
+
+void Win98Button::paintContent(QPainter& p, const QPoint& offset, const QColor& ink)
+{
     const QFontMetrics fm(font());
     const int textW = fm.horizontalAdvance(m_label);
     const int contentW = textW + (m_icon.isEmpty() ? 0 : iconPx + iconGap);
-    int x = (width() - contentW) / 2;
+    int x = (width() - contentW) / 2 + offset.x();
     if (!m_icon.isEmpty()) {
-        drawMaterialIcon(p, QRectF(x, (height() - iconPx) / 2.0, iconPx, iconPx), m_icon, iconPx, ink);
+        drawMaterialIcon(p, QRectF(x, (height() - iconPx) / 2.0 + offset.y(), iconPx, iconPx), m_icon, iconPx, ink);
         x += iconPx + iconGap;
     }
     p.setPen(ink);
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_label);
+    p.drawText(QRect(x, offset.y(), width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               m_label);
 }
 
 void Win98Button::setPressed(bool pressed)
@@ -126,11 +147,58 @@ void Win98Button::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool wasPressed = _isPressed;
     setPressed(false);
-    if (wasPressed && rect().contains(event->position().toPoint()) && m_onPressed) {
-        // The action may delete this button (e.g. by switching pages): copy it first.
-        auto action = m_onPressed;
-        action();
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void Win98Button::activate()
+{
+    if (!m_onPressed)
+        return;
+    // The action may delete this button (e.g. by switching pages): copy it first.
+    auto action = m_onPressed;
+    action();
+}
+
+void Win98Button::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
     }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            setPressed(true);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            activate();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Win98Button::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    // Space works as a press held down and let go on the button.
+    const bool wasPressed = _isPressed;
+    setPressed(false);
+    if (wasPressed)
+        activate();
+}
+
+void Win98Button::focusOutEvent(QFocusEvent* event)
+{
+    setPressed(false); // losing focus while Space is held cancels the press
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void Win98Button::changeEvent(QEvent* event)

@@ -13,11 +13,15 @@ struct Win98ButtonOptions {
 
 // The push button of the administration pages: silver face, 2-pixel bevel that inverts while
 // pressed, optional 14-pixel icon and 12-pixel label. onPressed runs on release inside the
-// button; a press released outside (or moved out) is cancelled.
+// button; a press released outside (or moved out) is cancelled. It takes keyboard focus (a
+// dotted rectangle inside the face), Space presses and releases it and Enter activates it.
+// Disabled, it draws its icon and label grey and embossed.
 class Win98Button : public QWidget {
     Q_OBJECT
 public:
     static constexpr int bevelWidth = 2;
+    // Distance of the focus rectangle from the outer edge.
+    static constexpr int focusInset = 4;
 
     Win98Button(const QString& label, std::function<void()> onPressed, const Win98ButtonOptions& options = {},
                 QWidget* parent = nullptr);
@@ -34,6 +38,9 @@ public:
 
     bool isPressed() const { return _isPressed; }
 
+    // The height of a button with the theme's label font (icon or not).
+    static int standardHeight();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -42,10 +49,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setPressed(bool pressed);
+    void activate();
+    void paintContent(QPainter& p, const QPoint& offset, const QColor& ink);
 
     QString m_label;
     QString m_icon;

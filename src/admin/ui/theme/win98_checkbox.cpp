@@ -3,6 +3,7 @@
 #include "admin/ui/theme/win98_bevel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,7 +28,8 @@ Win98Checkbox::Win98Checkbox(const QString& label, bool value, std::function<voi
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_label, 1);
     setMinimumHeight(boxSize);
-    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true); // the hand cursor only over the box and caption
 }
 
 void Win98Checkbox::setValue(bool value)
@@ -51,6 +53,24 @@ QRect Win98Checkbox::boxRect() const
     return QRect(0, top, boxSize, boxSize);
 }
 
+QRect Win98Checkbox::captionRect() const
+{
+    const QRect area = m_label->geometry();
+    const QString text = m_label->text();
+    if (text.isEmpty())
+        return QRect(area.topLeft(), QSize(0, area.height()));
+    const QRect used = m_label->fontMetrics().boundingRect(QRect(QPoint(0, 0), area.size()),
+                                                           int(m_label->alignment()) | Qt::TextWordWrap, text);
+    return used.intersected(QRect(QPoint(0, 0), area.size())).translated(area.topLeft());
+}
+
+QRect Win98Checkbox::hitRect() const
+{
+    const QRect caption = captionRect();
+    // From the box's left edge to the focus rectangle round the caption.
+    return QRect(0, 0, caption.right() + 3, height());
+}
+
 void Win98Checkbox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -69,22 +89,70 @@ void Win98Checkbox::paintEvent(QPaintEvent*)
             QPolygonF({QPointF(mark.left() + 2, mark.top() + 6.5), QPointF(mark.left() + 5, mark.top() + 9.5),
                        QPointF(mark.right() - 2, mark.top() + 2.5)}));
     }
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QRect caption = captionRect();
+        paintFocusRect(p, caption.adjusted(-2, -1, 2, 1).intersected(rect()));
+    }
 }
 
 void Win98Checkbox::mousePressEvent(QMouseEvent* event)
 {
-    m_pressInside = event->button() == Qt::LeftButton;
+    m_pressInside = event->button() == Qt::LeftButton && hitRect().contains(event->position().toPoint());
+    if (!m_pressInside)
+        event->ignore();
 }
 
 void Win98Checkbox::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click =
-        m_pressInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        m_pressInside && event->button() == Qt::LeftButton && hitRect().contains(event->position().toPoint());
     m_pressInside = false;
-    if (click && m_onChanged) {
-        auto onChanged = m_onChanged;
-        onChanged(!m_value);
+    if (click)
+        toggle();
+}
+
+void Win98Checkbox::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool over = hitRect().contains(event->position().toPoint());
+    if (over != (cursor().shape() == Qt::PointingHandCursor))
+        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Win98Checkbox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat())
+            m_spaceDown = true;
+        return;
     }
+    QWidget::keyPressEvent(event);
+}
+
+void Win98Checkbox::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    const bool wasDown = m_spaceDown;
+    m_spaceDown = false;
+    if (wasDown)
+        toggle();
+}
+
+void Win98Checkbox::focusOutEvent(QFocusEvent* event)
+{
+    m_spaceDown = false;
+    QWidget::focusOutEvent(event);
+}
+
+void Win98Checkbox::toggle()
+{
+    if (!m_onChanged)
+        return;
+    auto onChanged = m_onChanged; // the handler may rebuild the form holding this box
+    onChanged(!m_value);
 }
 
 } // namespace korvane

@@ -2,10 +2,12 @@
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 namespace korvane {
 
@@ -13,6 +15,7 @@ Win98PageHeader::Win98PageHeader(const QString& icon, const QString& title, QWid
     : QWidget(parent), m_icon(icon)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(barHeight());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8 + 1); // the grey line below
     row->setSpacing(8);
@@ -33,6 +36,12 @@ Win98PageHeader::Win98PageHeader(const QString& icon, const QString& title, QWid
     m_trailing = new QHBoxLayout;
     m_trailing->setSpacing(8);
     row->addLayout(m_trailing);
+}
+
+int Win98PageHeader::barHeight()
+{
+    const int title = QFontMetrics(Win98AdminTheme::font(16, 700)).height();
+    return std::max({Win98Button::standardHeight(), title, int(iconSize)}) + 8 + 8 + 1;
 }
 
 QString Win98PageHeader::title() const

@@ -11,11 +11,16 @@ namespace korvane {
 
 // The header bar that opens an administration page: silver with a 1-pixel grey line below,
 // the page's icon and bold title at the left and its page-wide buttons at the right (8 pixels
-// apart).
+// apart). Every header has the same height, with or without buttons, so the page body starts at
+// the same place on every page.
 class Win98PageHeader : public QWidget {
     Q_OBJECT
 public:
     static constexpr int iconSize = 20;
+
+    // The one height of every page header: room for a row of Win98Buttons, 8 pixels above and
+    // below and the line.
+    static int barHeight();
 
     Win98PageHeader(const QString& icon, const QString& title, QWidget* parent = nullptr);
 

@@ -57,6 +57,12 @@ void type(Win98TextField* field, const QString& text)
     QTest::keyClicks(field->lineEdit(), text);
 }
 
+// A check box reacts on its box and caption only, not on the empty width of its row.
+void clickCaption(Win98Checkbox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->captionRect().center());
+}
+
 QPoint globalPos(QWidget* w)
 {
     return w->mapToGlobal(QPoint(0, 0));
@@ -437,7 +443,7 @@ private slots:
         drainEvents();
         QVERIFY(!submit->isActive()); // privacy not yet accepted
         QCOMPARE(signup->privacyBox()->labelWidget()->palette().color(QPalette::WindowText), QColor(0xFF000080));
-        click(signup->privacyBox());
+        clickCaption(signup->privacyBox());
         QVERIFY(waitUntil([&] { return submit->isActive(); }));
         QVERIFY(signup->privacyBox()->value());
         QCOMPARE(signup->privacyBox()->labelWidget()->palette().color(QPalette::WindowText), QColor(0xFF000000));
@@ -466,7 +472,7 @@ private slots:
         type(signup->emailField(), kAdminEmail);
         type(signup->passwordField(), QStringLiteral("Secret123"));
         type(signup->confirmPasswordField(), QStringLiteral("Secret123"));
-        click(signup->privacyBox());
+        clickCaption(signup->privacyBox());
         QVERIFY(waitUntil([&] { return signup->signUpButton()->isActive(); }));
         click(signup->signUpButton());
         QVERIFY(waitUntil([&] { return signup->messageBox()->isVisible(); }));
@@ -534,7 +540,7 @@ private slots:
         saveScreenshot(&root.app, QStringLiteral("auth_signup"));
         auto* signup = root.topAs<SignupScreen>();
         type(signup->passwordField(), QStringLiteral("abcdefgh"));
-        click(signup->privacyBox());
+        clickCaption(signup->privacyBox());
         drainEvents();
         saveScreenshot(&root.app, QStringLiteral("auth_signup_typed"));
         signup->loginLink()->click();

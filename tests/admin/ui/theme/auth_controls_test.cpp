@@ -53,6 +53,7 @@ void AuthControlsTest::enabledButtonPressesAndFires()
     Win98AuthButton button(QStringLiteral("LOGIN"), [&] { ++fired; }, {.width = 200, .height = 40});
     button.show();
     QApplication::processEvents();
+    button.clearFocus(); // face and bevel only: the focus mark has its own tests
     QCOMPARE(button.size(), QSize(200, 40));
     QImage img = render(&button);
     KORVANE_COMPARE_PIXEL(img, 0, 20, white);

@@ -346,6 +346,7 @@ void Win98ControlsTest::dangerButtonDrawsIconAndLabelRed()
                            {.icon = QStringLiteral("stop"), .isDanger = danger});
         button.show();
         QApplication::processEvents();
+        button.clearFocus(); // ink only: the focus mark has its own tests
         const QImage img = render(&button);
         const QRect inner = button.rect().adjusted(3, 3, -3, -3);
         const int iconLeft = (button.width() - button.sizeHint().width()) / 2 + 14;

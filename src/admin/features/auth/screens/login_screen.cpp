@@ -1,5 +1,6 @@
 #include "admin/features/auth/screens/login_screen.h"
 
+#include "admin/ui/navigation/focus_on_show.h"
 #include "admin/ui/navigation/page_stack.h"
 #include "admin/ui/theme/google_sign_in_button.h"
 #include "admin/ui/theme/material_icons.h"
@@ -14,6 +15,7 @@
 #include "admin/features/auth/widgets/auth_window_parts.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +55,16 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : Consum
     dialog->addWidget(buildFooter());
 
     rebuild();
+
+    // Keyboard: open on the e-mail field; Enter in a field logs in when LOGIN would. The form
+    // state decides, not the button, which is only redrawn on the next build.
+    focusOnShow(this, m_email->lineEdit());
+    for (Win98TextField* field : {m_email, m_password})
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            const LoginFormState form = this->container().read(loginFormProvider);
+            if (LoginFormStateX::isValid(form) && !form.isSubmitting)
+                this->container().readNotifier(loginFormProvider)->submit();
+        });
 }
 
 AuthTitleBarButton* LoginScreen::_buildTitleBarButton(const QString& character,

@@ -1,5 +1,6 @@
 #include "admin/features/auth/screens/signup_screen.h"
 
+#include "admin/ui/navigation/focus_on_show.h"
 #include "admin/ui/navigation/page_stack.h"
 #include "admin/ui/theme/google_sign_in_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -12,7 +13,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +47,18 @@ SignupScreen::SignupScreen(ProviderContainer& container, QWidget* parent) : Cons
     dialog->addWidget(m_body, 1);
 
     rebuild();
+
+    // Keyboard: open on the first field; Enter in a field signs up when SIGN UP would (the form
+    // state decides, the button is only redrawn on the next build); Escape closes as "X" does.
+    focusOnShow(this, m_fullName->lineEdit());
+    for (Win98TextField* field : {m_fullName, m_email, m_password, m_confirm})
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            const SignupFormState form = this->container().read(signupFormProvider);
+            if (SignupFormStateX::isValid(form) && !form.isSubmitting)
+                this->container().readNotifier(signupFormProvider)->submit();
+        });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 AuthTitleBarButton* SignupScreen::_buildTitleBarButton(std::function<void()> action)

@@ -5,6 +5,7 @@
 #include "admin/ui/theme/win98_bevel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -124,6 +125,7 @@ AuthLink::AuthLink(const QString& text, std::function<void()> action, QWidget* p
     : QLabel(text, parent), m_action(std::move(action))
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 AuthLink* AuthLink::navyLink(const QString& text, std::function<void()> action, QWidget* parent)
@@ -142,6 +144,27 @@ void AuthLink::click()
 {
     if (m_action)
         m_action();
+}
+
+void AuthLink::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (!(event->modifiers() & ~Qt::KeypadModifier) &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void AuthLink::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        paintFocusRect(p, rect(), palette().color(QPalette::WindowText));
+    }
 }
 
 void AuthLink::mouseReleaseEvent(QMouseEvent* event)

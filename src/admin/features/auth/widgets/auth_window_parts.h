@@ -82,7 +82,8 @@ private:
     QList<AuthTitleBarButton*> m_buttons;
 };
 
-// A text that runs an action when clicked (links, the privacy notice).
+// A text that runs an action when clicked (links, the privacy notice). It is a Tab stop with a
+// dotted focus rectangle; Space and Enter click it.
 class AuthLink : public QLabel {
     Q_OBJECT
 public:
@@ -93,6 +94,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<void()> m_action;
