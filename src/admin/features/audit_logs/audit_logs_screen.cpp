@@ -8,6 +8,7 @@
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/features/audit_logs/audit_logs_provider.h"
 #include "admin/ui/widgets/data_table.h"
+#include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 
 #include <QAction>
@@ -73,14 +74,6 @@ QFont monospaced()
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(12);
     return f;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace

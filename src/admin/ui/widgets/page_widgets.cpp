@@ -4,6 +4,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,6 +18,14 @@ QLabel* makeLabel(const QString& text, int px, int weight, const QColor& colour)
     pal.setColor(QPalette::WindowText, colour);
     l->setPalette(pal);
     return l;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 QLabel* makeIconLabel(const QString& name, int px, const QColor& colour)
