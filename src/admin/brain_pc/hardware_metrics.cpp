@@ -6,28 +6,6 @@ namespace korvane {
 
 namespace record {
 
-QString jsonKindName(const Json& value)
-{
-    switch (value.type()) {
-    case Json::value_t::null:
-        return QStringLiteral("null");
-    case Json::value_t::object:
-        return QStringLiteral("object");
-    case Json::value_t::array:
-        return QStringLiteral("array");
-    case Json::value_t::string:
-        return QStringLiteral("string");
-    case Json::value_t::boolean:
-        return QStringLiteral("boolean");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return QStringLiteral("number");
-    default:
-        return QStringLiteral("binary");
-    }
-}
-
 void throwKind(const char* record, const char* key, const char* expected, const Json& got)
 {
     QString where = QLatin1String(record);

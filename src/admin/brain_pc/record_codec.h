@@ -43,7 +43,6 @@ template <class T> struct IsList<QList<T>> : std::true_type {
 template <class T> struct ValueCodec {
 };
 
-QString jsonKindName(const Json& value);
 [[noreturn]] void throwKind(const char* record, const char* key, const char* expected, const Json& got);
 
 inline std::size_t combine(std::size_t seed, std::size_t value)

@@ -14,24 +14,6 @@ namespace korvane {
 
 namespace brain_api {
 
-QString kindName(const Json& v)
-{
-    switch (v.type()) {
-    case Json::value_t::object:
-        return QStringLiteral("object");
-    case Json::value_t::array:
-        return QStringLiteral("array");
-    case Json::value_t::string:
-        return QStringLiteral("string");
-    case Json::value_t::boolean:
-        return QStringLiteral("boolean");
-    case Json::value_t::null:
-        return QStringLiteral("null");
-    default:
-        return v.is_number() ? QStringLiteral("number") : QStringLiteral("binary");
-    }
-}
-
 Json parseObject(const QByteArray& text)
 {
     Json value;
@@ -41,7 +23,7 @@ Json parseObject(const QByteArray& text)
         throw FormatException(QString::fromUtf8(e.what()));
     }
     if (!value.is_object())
-        throw TypeError(QStringLiteral("expected a JSON object, got %1").arg(kindName(value)));
+        throw TypeError(QStringLiteral("expected a JSON object, got %1").arg(jsonKindName(value)));
     return value;
 }
 

@@ -8,15 +8,13 @@ namespace korvane {
 
 namespace {
 
-using brain_api::kindName;
-
 constexpr double kGiB = 1073741824.0;
 constexpr double kMebibit = 1048576.0;
 
 [[noreturn]] void frameKindError(const char* where, const char* expected, const Json& got)
 {
     throw TypeError(QStringLiteral("frame member %1: expected %2, got %3")
-                        .arg(QLatin1String(where), QLatin1String(expected), kindName(got)));
+                        .arg(QLatin1String(where), QLatin1String(expected), jsonKindName(got)));
 }
 
 const Json& emptyObject()

@@ -9,9 +9,6 @@
 
 namespace korvane::brain_api {
 
-// "object", "array", "string", "number", "boolean" or "null".
-QString kindName(const Json& value);
-
 // The body text decoded as JSON; throws FormatException when it is not JSON and TypeError when
 // it is not an object.
 Json parseObject(const QByteArray& text);

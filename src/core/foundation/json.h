@@ -10,14 +10,9 @@ namespace korvane {
 // Wire JSON keeps member order and tells 10 from 10.0.
 using Json = nlohmann::ordered_json;
 
-inline QString toQString(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-inline std::string toStd(const QString& s)
-{
-    return s.toStdString();
-}
+// The kind of a JSON value for error messages: "object", "array", "string", "number", "boolean",
+// "null" or "binary".
+QString jsonKindName(const Json& value);
 
 // Deeper nesting than any real answer has; the JSON library recurses per level when it builds
 // and destroys values, so unbounded depth from a peer would overflow the stack.

@@ -38,7 +38,6 @@ public:
     // Runs the rebuild now, recording what it watches.
     void rebuild();
     void scheduleRebuild();
-    bool isBuilding() const { return m_building; }
 
 private:
     void track(const ProviderBase& provider);

@@ -85,7 +85,6 @@ public:
 
     [[nodiscard]] int addListener(std::function<void()> onChange);
     void removeListener(int id);
-    bool hasListeners() const { return !m_listeners.empty(); }
 
     // Called by the container at dispose.
     void disposeElement();
@@ -204,8 +203,6 @@ public:
     // Runs fn on the event loop unless the container is gone by then.
     void post(std::function<void()> fn);
     QObject* context() const { return m_context.get(); }
-    // False from the start of destruction on.
-    bool isUsable() const { return !m_destroying; }
 
 private:
     friend class ElementBase;
@@ -256,11 +253,6 @@ public:
     }
 
     void invalidate(const ProviderBase& provider) { live().invalidate(provider); }
-    void invalidateSelf()
-    {
-        if (mounted())
-            m_self->invalidate();
-    }
     void onDispose(std::function<void()> fn);
 
     // False once this build was dropped (invalidated or disposed).

@@ -15,116 +15,163 @@ namespace korvane::state {
 
 enum class Dispose { KeepAlive, AutoDispose };
 
-// ---------------------------------------------------------------- Provider<T>
-// A computed value; watching other providers recomputes it when they change.
-template <class T> class Provider : public ProviderBase {
+namespace detail {
+
+// What every provider kind shares: the body, the element it creates and the override with
+// another body. E is the element type, constructed from (container, provider, body).
+template <class E, class B> class BodyProvider : public ProviderBase {
 public:
-    using Value = T;
-    using Body = std::function<T(Ref&)>;
+    using Element = E;
+    using Body = B;
 
-    class Element : public ElementBase {
-    public:
-        Element(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body)) {}
-        T value() const
-        {
-            if (m_error)
-                std::rethrow_exception(m_error);
-            return *m_value;
-        }
-
-    protected:
-        void build(Ref& ref) override
-        {
-            m_error = nullptr;
-            try {
-                m_value = m_body(ref);
-            } catch (...) {
-                m_value.reset();
-                m_error = std::current_exception();
-            }
-        }
-
-    private:
-        Body m_body;
-        std::optional<T> m_value;
-        std::exception_ptr m_error;
-    };
-
-    Provider(const char* name, Body body, Dispose dispose = Dispose::KeepAlive)
+    BodyProvider(const char* name, Body body, Dispose dispose)
         : ProviderBase(name, dispose == Dispose::AutoDispose), m_body(std::move(body))
     {
     }
-
     std::unique_ptr<ElementBase> createElement(ProviderContainer& c) const override
     {
-        return std::make_unique<Element>(c, *this, m_body);
+        return std::make_unique<E>(c, *this, m_body);
     }
     Override overrideWith(Body body) const
     {
-        return {this, [this, body](ProviderContainer& c) { return std::make_unique<Element>(c, *this, body); }};
-    }
-    Override overrideWithValue(T value) const
-    {
-        return overrideWith([value](Ref&) { return value; });
+        return {this, [this, body](ProviderContainer& c) { return std::make_unique<E>(c, *this, body); }};
     }
 
 private:
     Body m_body;
 };
 
-// ------------------------------------------------------ StateNotifierProvider<N>
-// Publishes a notifier; watchers see its state and are told when it is replaced.
-template <class N> class StateNotifierProvider : public ProviderBase {
+template <class T> class ValueElement : public ElementBase {
 public:
-    using Notifier = N;
-    using Value = typename N::State;
-    using Body = std::function<std::shared_ptr<N>(Ref&)>;
-
-    class Element : public ElementBase {
-    public:
-        Element(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body)) {}
-        ~Element() override
-        {
-            if (m_notifier)
-                m_notifier->dispose();
-        }
-        Value value() const { return m_notifier->state(); }
-        std::shared_ptr<N> notifier() const { return m_notifier; }
-
-    protected:
-        void build(Ref& ref) override
-        {
-            if (m_notifier)
-                m_notifier->dispose();
-            m_notifier = m_body(ref);
-            m_notifier->setOnChange([this] { notifyChanged(); });
-        }
-        void onElementDisposed() override
-        {
-            if (m_notifier)
-                m_notifier->dispose();
-        }
-
-    private:
-        Body m_body;
-        std::shared_ptr<N> m_notifier;
-    };
-
-    StateNotifierProvider(const char* name, Body body, Dispose dispose = Dispose::KeepAlive)
-        : ProviderBase(name, dispose == Dispose::AutoDispose), m_body(std::move(body))
+    using Body = std::function<T(Ref&)>;
+    ValueElement(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body)) {}
+    T value() const
     {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return *m_value;
     }
-    std::unique_ptr<ElementBase> createElement(ProviderContainer& c) const override
+
+protected:
+    void build(Ref& ref) override
     {
-        return std::make_unique<Element>(c, *this, m_body);
-    }
-    Override overrideWith(Body body) const
-    {
-        return {this, [this, body](ProviderContainer& c) { return std::make_unique<Element>(c, *this, body); }};
+        m_error = nullptr;
+        try {
+            m_value = m_body(ref);
+        } catch (...) {
+            m_value.reset();
+            m_error = std::current_exception();
+        }
     }
 
 private:
     Body m_body;
+    std::optional<T> m_value;
+    std::exception_ptr m_error;
+};
+
+template <class N> class NotifierElement : public ElementBase {
+public:
+    using Body = std::function<std::shared_ptr<N>(Ref&)>;
+    NotifierElement(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body))
+    {
+    }
+    ~NotifierElement() override
+    {
+        if (m_notifier)
+            m_notifier->dispose();
+    }
+    typename N::State value() const { return m_notifier->state(); }
+    std::shared_ptr<N> notifier() const { return m_notifier; }
+
+protected:
+    void build(Ref& ref) override
+    {
+        if (m_notifier)
+            m_notifier->dispose();
+        m_notifier = m_body(ref);
+        m_notifier->setOnChange([this] { notifyChanged(); });
+    }
+    void onElementDisposed() override
+    {
+        if (m_notifier)
+            m_notifier->dispose();
+    }
+
+private:
+    Body m_body;
+    std::shared_ptr<N> m_notifier;
+};
+
+template <class T> class FutureElement : public ElementBase {
+public:
+    using Body = std::function<QCoro::Task<T>(Ref)>;
+    FutureElement(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body))
+    {
+    }
+    AsyncValue<T> value() const { return m_value; }
+
+protected:
+    void build(Ref& ref) override
+    {
+        if (!m_value.isLoading())
+            m_value = m_value.refreshing();
+        run(this, currentToken(), m_body, ref);
+    }
+
+private:
+    static QCoro::Task<> run(FutureElement* self, std::shared_ptr<BuildToken> token, Body body, Ref ref)
+    {
+        AsyncValue<T> result;
+        try {
+            T v = co_await body(ref);
+            result = AsyncValue<T>::data(std::move(v));
+        } catch (...) {
+            result = AsyncValue<T>::error(std::current_exception());
+        }
+        if (!token->alive)
+            co_return;
+        self->m_value = std::move(result);
+        self->notifyChanged();
+    }
+
+    Body m_body;
+    AsyncValue<T> m_value;
+};
+
+} // namespace detail
+
+// ---------------------------------------------------------------- Provider<T>
+// A computed value; watching other providers recomputes it when they change.
+template <class T> class Provider : public detail::BodyProvider<detail::ValueElement<T>, std::function<T(Ref&)>> {
+public:
+    using Value = T;
+    using Base = detail::BodyProvider<detail::ValueElement<T>, std::function<T(Ref&)>>;
+
+    Provider(const char* name, typename Base::Body body, Dispose dispose = Dispose::KeepAlive)
+        : Base(name, std::move(body), dispose)
+    {
+    }
+    Override overrideWithValue(T value) const
+    {
+        return this->overrideWith([value](Ref&) { return value; });
+    }
+};
+
+// ------------------------------------------------------ StateNotifierProvider<N>
+// Publishes a notifier; watchers see its state and are told when it is replaced.
+template <class N>
+class StateNotifierProvider
+    : public detail::BodyProvider<detail::NotifierElement<N>, std::function<std::shared_ptr<N>(Ref&)>> {
+public:
+    using Notifier = N;
+    using Value = typename N::State;
+    using Base = detail::BodyProvider<detail::NotifierElement<N>, std::function<std::shared_ptr<N>(Ref&)>>;
+
+    StateNotifierProvider(const char* name, typename Base::Body body, Dispose dispose = Dispose::KeepAlive)
+        : Base(name, std::move(body), dispose)
+    {
+    }
 };
 
 // ------------------------------------------------------------ StateProvider<T>
@@ -132,6 +179,7 @@ private:
 template <class T> class StateProvider : public StateNotifierProvider<StateController<T>> {
 public:
     using Base = StateNotifierProvider<StateController<T>>;
+    using Body = typename Base::Body;
     using Initial = std::function<T(Ref&)>;
 
     StateProvider(const char* name, Initial initial, Dispose dispose = Dispose::KeepAlive)
@@ -144,7 +192,7 @@ public:
     }
 
 private:
-    static typename Base::Body wrap(Initial initial)
+    static Body wrap(Initial initial)
     {
         return [initial](Ref& ref) { return std::make_shared<StateController<T>>(initial(ref)); };
     }
@@ -153,59 +201,16 @@ private:
 // ----------------------------------------------------------- FutureProvider<T>
 // Runs a coroutine; watchers see AsyncValue<T>. Invalidation keeps the previous result
 // visible until the new one arrives.
-template <class T> class FutureProvider : public ProviderBase {
+template <class T>
+class FutureProvider : public detail::BodyProvider<detail::FutureElement<T>, std::function<QCoro::Task<T>(Ref)>> {
 public:
     using Value = AsyncValue<T>;
-    using Body = std::function<QCoro::Task<T>(Ref)>;
+    using Base = detail::BodyProvider<detail::FutureElement<T>, std::function<QCoro::Task<T>(Ref)>>;
 
-    class Element : public ElementBase {
-    public:
-        Element(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body)) {}
-        Value value() const { return m_value; }
-
-    protected:
-        void build(Ref& ref) override
-        {
-            if (!m_value.isLoading())
-                m_value = m_value.refreshing();
-            run(this, currentToken(), m_body, ref);
-        }
-
-    private:
-        static QCoro::Task<> run(Element* self, std::shared_ptr<BuildToken> token, Body body, Ref ref)
-        {
-            Value result;
-            try {
-                T v = co_await body(ref);
-                result = Value::data(std::move(v));
-            } catch (...) {
-                result = Value::error(std::current_exception());
-            }
-            if (!token->alive)
-                co_return;
-            self->m_value = std::move(result);
-            self->notifyChanged();
-        }
-
-        Body m_body;
-        Value m_value;
-    };
-
-    FutureProvider(const char* name, Body body, Dispose dispose = Dispose::KeepAlive)
-        : ProviderBase(name, dispose == Dispose::AutoDispose), m_body(std::move(body))
+    FutureProvider(const char* name, typename Base::Body body, Dispose dispose = Dispose::KeepAlive)
+        : Base(name, std::move(body), dispose)
     {
     }
-    std::unique_ptr<ElementBase> createElement(ProviderContainer& c) const override
-    {
-        return std::make_unique<Element>(c, *this, m_body);
-    }
-    Override overrideWith(Body body) const
-    {
-        return {this, [this, body](ProviderContainer& c) { return std::make_unique<Element>(c, *this, body); }};
-    }
-
-private:
-    Body m_body;
 };
 
 // ------------------------------------------------------ FutureProviderFamily<K, T>
@@ -265,50 +270,45 @@ private:
     std::shared_ptr<BuildToken> m_token;
 };
 
-template <class T> class StreamProvider : public ProviderBase {
+namespace detail {
+template <class T> class StreamElement : public ElementBase {
 public:
-    using Value = AsyncValue<T>;
     using Body = std::function<void(Ref&, StreamSink<T>)>;
-
-    class Element : public ElementBase {
-    public:
-        Element(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body)) {}
-        Value value() const { return m_value; }
-
-    protected:
-        void build(Ref& ref) override
-        {
-            if (!m_value.isLoading())
-                m_value = m_value.refreshing();
-            StreamSink<T> sink(
-                [this](AsyncValue<T> v) {
-                    m_value = std::move(v);
-                    notifyChanged();
-                },
-                currentToken());
-            m_body(ref, sink);
-        }
-
-    private:
-        Body m_body;
-        Value m_value;
-    };
-
-    StreamProvider(const char* name, Body body, Dispose dispose = Dispose::KeepAlive)
-        : ProviderBase(name, dispose == Dispose::AutoDispose), m_body(std::move(body))
+    StreamElement(ProviderContainer& c, const ProviderBase& p, Body body) : ElementBase(c, p), m_body(std::move(body))
     {
     }
-    std::unique_ptr<ElementBase> createElement(ProviderContainer& c) const override
+    AsyncValue<T> value() const { return m_value; }
+
+protected:
+    void build(Ref& ref) override
     {
-        return std::make_unique<Element>(c, *this, m_body);
-    }
-    Override overrideWith(Body body) const
-    {
-        return {this, [this, body](ProviderContainer& c) { return std::make_unique<Element>(c, *this, body); }};
+        if (!m_value.isLoading())
+            m_value = m_value.refreshing();
+        StreamSink<T> sink(
+            [this](AsyncValue<T> v) {
+                m_value = std::move(v);
+                notifyChanged();
+            },
+            currentToken());
+        m_body(ref, sink);
     }
 
 private:
     Body m_body;
+    AsyncValue<T> m_value;
+};
+} // namespace detail
+
+template <class T>
+class StreamProvider : public detail::BodyProvider<detail::StreamElement<T>, std::function<void(Ref&, StreamSink<T>)>> {
+public:
+    using Value = AsyncValue<T>;
+    using Base = detail::BodyProvider<detail::StreamElement<T>, std::function<void(Ref&, StreamSink<T>)>>;
+
+    StreamProvider(const char* name, typename Base::Body body, Dispose dispose = Dispose::KeepAlive)
+        : Base(name, std::move(body), dispose)
+    {
+    }
 };
 
 } // namespace korvane::state

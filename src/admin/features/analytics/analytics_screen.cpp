@@ -113,10 +113,7 @@ QList<int> AnalyticsScreen::chartValues()
 
 void AnalyticsScreen::build()
 {
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_body);
 
     m_body->addWidget(row({{_buildMetricCard("Daily Active Users", "2,847", "+12.3%", true), 1},
                            {_buildMetricCard("Sessions Today", "8,432", "+5.7%", true), 1},

@@ -1,4 +1,5 @@
 #include "admin/features/analytics/simple_chart.h"
+#include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -27,7 +28,7 @@ void _SimpleChartPainter::paint(QPainter& painter, const QSizeF& size) const
     const QList<QPointF> pts = points(size);
     if (pts.isEmpty())
         return;
-    const QColor navy(0xFF000080);
+    const QColor navy(Win98AdminTheme::navy);
     painter.setRenderHint(QPainter::Antialiasing);
 
     QPainterPath area;

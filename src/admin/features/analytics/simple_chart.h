@@ -26,7 +26,6 @@ class SimpleChart : public QWidget {
     Q_OBJECT
 public:
     explicit SimpleChart(_SimpleChartPainter painter, QWidget* parent = nullptr);
-    const _SimpleChartPainter& chartPainter() const { return m_painter; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "admin/features/audit_logs/audit_log.h"
+#include "admin/ui/theme/win98_admin_theme.h"
 
 namespace korvane {
 
@@ -75,12 +76,12 @@ AuditLogCounts countAuditLogs(const QList<AuditLog>& logs)
 SeverityLook severityLook(const QString& severity)
 {
     if (severity == QLatin1String("info"))
-        return {QColor(0xFF0000FF), QStringLiteral("info_outline")};
+        return {QColor(Win98AdminTheme::info), QStringLiteral("info_outline")};
     if (severity == QLatin1String("warning"))
-        return {QColor(0xFFFF8000), QStringLiteral("warning_amber")};
+        return {QColor(Win98AdminTheme::warning), QStringLiteral("warning_amber")};
     if (severity == QLatin1String("critical"))
-        return {QColor(0xFFFF0000), QStringLiteral("error_outline")};
-    return {QColor(0xFF808080), QStringLiteral("help_outline")};
+        return {QColor(Win98AdminTheme::errorRed), QStringLiteral("error_outline")};
+    return {QColor(Win98AdminTheme::grey), QStringLiteral("help_outline")};
 }
 
 QString auditLogTimeText(const DateTime& timestamp)

@@ -10,6 +10,7 @@
 #include "admin/features/audit_logs/audit_logs_provider.h"
 #include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/data_table.h"
+#include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 
 #include <QAction>
@@ -75,14 +76,6 @@ QFont monospaced()
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(12);
     return f;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace

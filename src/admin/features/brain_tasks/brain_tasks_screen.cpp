@@ -15,9 +15,9 @@ namespace korvane {
 
 namespace {
 
-constexpr QRgb silver = 0xFFC0C0C0;
-constexpr QRgb grey = 0xFF808080;
-constexpr QRgb navy = 0xFF000080;
+constexpr QRgb silver = Win98AdminTheme::silver;
+constexpr QRgb grey = Win98AdminTheme::grey;
+constexpr QRgb navy = Win98AdminTheme::navy;
 constexpr QRgb materialRed100 = 0xFFFFCDD2;
 
 // A plain box: fill and a border of the given width and colour.

@@ -13,9 +13,9 @@ class QStackedWidget;
 namespace korvane {
 
 class ConfirmDialog;
+class InfoRow;
 
 namespace dashboard_screen {
-class InfoRow;
 class StatCard;
 } // namespace dashboard_screen
 
@@ -60,7 +60,7 @@ private:
     QWidget* m_cards = nullptr;
     QList<dashboard_screen::StatCard*> m_cardList;
     QWidget* m_systemInfo = nullptr;
-    QList<dashboard_screen::InfoRow*> m_infoRows;
+    QList<InfoRow*> m_infoRows;
     int m_updateCheckTimeoutMs = UpdateService::timeoutMs;
 };
 

@@ -72,39 +72,6 @@ void StatCard::setValue(const QString& value)
     m_value->setText(value);
 }
 
-// ---------------------------------------------------------------- InfoRow
-
-InfoRow::InfoRow(const QString& label, const QString& value, const QColor& valueColour, QWidget* parent)
-    : QWidget(parent), m_colour(valueColour)
-{
-    setObjectName(QStringLiteral("infoRow:") + label);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
-    m_label = makeLabel(label, 12, 400, grey);
-    m_value = makeLabel(value, 12, 700, valueColour);
-    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_label);
-    row->addStretch(1);
-    row->addWidget(m_value);
-}
-
-QString InfoRow::label() const
-{
-    return m_label->text();
-}
-
-QString InfoRow::value() const
-{
-    return m_value->text();
-}
-
-void InfoRow::setValue(const QString& value, const QColor& colour)
-{
-    m_value->setText(value);
-    m_colour = colour;
-    setColour(m_value, colour);
-}
-
 // ---------------------------------------------------------------- ActivityRow
 
 ActivityRow::ActivityRow(const QString& time, const QString& text, const QString& actor, QWidget* parent)

@@ -2,6 +2,8 @@
 
 // The private views of the dashboard.
 
+#include "admin/ui/widgets/info_row.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -28,22 +30,7 @@ private:
     QLabel* m_value;
 };
 
-// The label in grey at the left, the value in bold at the right (in the value colour or black).
-class InfoRow : public QWidget {
-    Q_OBJECT
-public:
-    InfoRow(const QString& label, const QString& value, const QColor& valueColour = QColor(0xFF000000),
-            QWidget* parent = nullptr);
-    QString label() const;
-    QString value() const;
-    QColor valueColour() const { return m_colour; }
-    void setValue(const QString& value, const QColor& colour = QColor(0xFF000000));
-
-private:
-    QLabel* m_label;
-    QLabel* m_value;
-    QColor m_colour;
-};
+using korvane::InfoRow;
 
 // One sample line of recent activity: time, text and actor.
 class ActivityRow : public QWidget {

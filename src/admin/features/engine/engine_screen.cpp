@@ -71,24 +71,31 @@ QWidget* EngineScreen::_buildInfoSection()
 {
     auto* info = new QWidget;
     auto* infoColumn = column(info);
-    infoColumn->addWidget(new InfoRow(QStringLiteral("Library"), NativeEngine::libraryFileName()));
+    infoColumn->addWidget(new InfoRow(QStringLiteral("Library"), NativeEngine::libraryFileName(),
+                                      QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
     infoColumn->addWidget(makeDivider());
-    m_version = new InfoRow(QStringLiteral("Version"), QString());
+    m_version =
+        new InfoRow(QStringLiteral("Version"), QString(), QColor(Win98AdminTheme::black), InfoRow::Size::Compact);
     infoColumn->addWidget(m_version);
     infoColumn->addWidget(makeDivider());
-    m_state = new InfoRow(QStringLiteral("Status"), QString());
+    m_state = new InfoRow(QStringLiteral("Status"), QString(), QColor(Win98AdminTheme::black), InfoRow::Size::Compact);
     infoColumn->addWidget(m_state);
     infoColumn->addWidget(makeDivider());
-    infoColumn->addWidget(new InfoRow(QStringLiteral("Platform"), platformName()));
+    infoColumn->addWidget(new InfoRow(QStringLiteral("Platform"), platformName(),
+                                      QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
 
     auto* storage = new QWidget;
     auto* storageColumn = column(storage);
-    m_storage = new InfoRow(QStringLiteral("ZRC Storage"), QString());
+    m_storage =
+        new InfoRow(QStringLiteral("ZRC Storage"), QString(), QColor(Win98AdminTheme::black), InfoRow::Size::Compact);
     storageColumn->addWidget(m_storage);
     // Labels only: the console itself encrypts and compresses nothing.
-    storageColumn->addWidget(new InfoRow(QStringLiteral("Encryption"), QStringLiteral("AES-256-GCM")));
-    storageColumn->addWidget(new InfoRow(QStringLiteral("Compression"), QStringLiteral("WebP")));
-    storageColumn->addWidget(new InfoRow(QStringLiteral("Key Derivation"), QStringLiteral("Argon2id")));
+    storageColumn->addWidget(new InfoRow(QStringLiteral("Encryption"), QStringLiteral("AES-256-GCM"),
+                                         QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
+    storageColumn->addWidget(new InfoRow(QStringLiteral("Compression"), QStringLiteral("WebP"),
+                                         QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
+    storageColumn->addWidget(new InfoRow(QStringLiteral("Key Derivation"), QStringLiteral("Argon2id"),
+                                         QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
 
     auto* section = new QWidget;
     auto* row = new QHBoxLayout(section);

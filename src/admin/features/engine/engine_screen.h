@@ -9,12 +9,12 @@
 
 namespace korvane {
 
+class InfoRow;
 class Win98Button;
 
 namespace engine_screen {
 class CryptoTestPanel;
 class FfiFunctionRow;
-class InfoRow;
 class StatusIndicator;
 } // namespace engine_screen
 
@@ -43,9 +43,9 @@ private:
 
     std::shared_ptr<NativeEngine> m_engine;
     engine_screen::StatusIndicator* m_status = nullptr;
-    engine_screen::InfoRow* m_version = nullptr;
-    engine_screen::InfoRow* m_state = nullptr;
-    engine_screen::InfoRow* m_storage = nullptr;
+    InfoRow* m_version = nullptr;
+    InfoRow* m_state = nullptr;
+    InfoRow* m_storage = nullptr;
     Win98Button* m_initialize = nullptr;
     Win98Button* m_cleanup = nullptr;
     Win98Button* m_dispose = nullptr;

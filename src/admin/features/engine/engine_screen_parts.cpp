@@ -96,38 +96,6 @@ void StatusIndicator::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }
 
-// -------------------------------------------------------------------------------- InfoRow
-InfoRow::InfoRow(const QString& label, const QString& value, const QColor& valueColour, QWidget* parent)
-    : QWidget(parent), m_label(makeLabel(label, 11, 400, QColor(Win98AdminTheme::grey))),
-      m_value(makeLabel(value, 11, 700, valueColour)), m_colour(valueColour)
-{
-    setObjectName(QStringLiteral("infoRow:") + label);
-    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
-    row->addWidget(m_label);
-    row->addStretch(1);
-    row->addWidget(m_value);
-}
-
-QString InfoRow::label() const
-{
-    return m_label->text();
-}
-
-QString InfoRow::value() const
-{
-    return m_value->text();
-}
-
-void InfoRow::setValue(const QString& value, const QColor& colour)
-{
-    m_value->setText(value);
-    m_colour = colour;
-    setTextColour(m_value, colour);
-}
-
 // ------------------------------------------------------------------------- FfiFunctionRow
 FfiFunctionRow::FfiFunctionRow(const QString& name, const QString& description, bool available, QWidget* parent)
     : QWidget(parent), m_name(name), m_available(available), m_dot(new Dot(QColor()))

@@ -2,6 +2,7 @@
 
 // The private views of the engine page.
 
+#include "admin/ui/widgets/info_row.h"
 #include "core/engine/native_engine.h"
 
 #include <QColor>
@@ -51,22 +52,7 @@ private:
     QLabel* m_label;
 };
 
-// A label in grey at the left and a bold value at the right, in the value colour or black.
-class InfoRow : public QWidget {
-    Q_OBJECT
-public:
-    InfoRow(const QString& label, const QString& value, const QColor& valueColour = QColor(0xFF000000),
-            QWidget* parent = nullptr);
-    QString label() const;
-    QString value() const;
-    QColor valueColour() const { return m_colour; }
-    void setValue(const QString& value, const QColor& colour = QColor(0xFF000000));
-
-private:
-    QLabel* m_label;
-    QLabel* m_value;
-    QColor m_colour;
-};
+using korvane::InfoRow;
 
 // One export of the library: availability dot, name in a fixed font and what it does.
 class FfiFunctionRow : public QWidget {

@@ -7,6 +7,7 @@
 #include "admin/ui/theme/win98_group_box.h"
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/features/feature_flags/feature_flags_provider.h"
+#include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 
 #include <QCheckBox>
@@ -40,14 +41,6 @@ PillLabelStyle stateStyle(bool enabled)
     s.pixelSize = 10;
     s.horizontalPadding = 8;
     return s;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 } // namespace
 

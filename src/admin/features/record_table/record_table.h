@@ -5,6 +5,8 @@
 // 100,000 profiles opens as fast as one of ten), cells drawn as plain text, monospaced
 // selectable text, coloured chips or icon actions, and a view in the theme's look.
 
+#include "admin/ui/theme/win98_admin_theme.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -45,7 +47,7 @@ struct CellAction {
 
 struct ChipStyle {
     QColor background;
-    QColor foreground = QColor(0xFFFFFFFF);
+    QColor foreground = QColor(Win98AdminTheme::white);
     int pixelSize = 10;
     bool bold = true;
 };

@@ -62,10 +62,7 @@ QString SubscriptionsScreen::shareText(std::int64_t count, std::int64_t total)
 void SubscriptionsScreen::build()
 {
     const SubscriptionStats stats = watch(subscriptionStatsProvider);
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_body);
 
     // Figure cards.
     auto* cards = new QWidget;

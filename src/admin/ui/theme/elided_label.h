@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/win98_admin_theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -33,7 +35,7 @@ protected:
 
 private:
     QString m_text;
-    QColor m_color = QColor(0xFF000000);
+    QColor m_color = QColor(Win98AdminTheme::black);
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/win98_admin_theme.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class ProgressSpinner : public QWidget {
     Q_OBJECT
 public:
     explicit ProgressSpinner(QWidget* parent = nullptr, int diameter = 36, int strokeWidth = 4,
-                             const QColor& color = QColor(0xFF000080));
+                             const QColor& color = QColor(Win98AdminTheme::navy));
 
     int diameter() const { return m_diameter; }
     int strokeWidth() const { return m_strokeWidth; }

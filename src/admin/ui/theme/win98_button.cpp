@@ -51,12 +51,6 @@ void Win98Button::setIcon(const QString& icon)
     update();
 }
 
-void Win98Button::setDanger(bool isDanger)
-{
-    m_isDanger = isDanger;
-    update();
-}
-
 QSize Win98Button::sizeHint() const
 {
     const QFontMetrics fm(font());

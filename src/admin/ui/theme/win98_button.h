@@ -31,7 +31,6 @@ public:
     QString icon() const { return m_icon; }
     void setIcon(const QString& icon);
     bool isDanger() const { return m_isDanger; }
-    void setDanger(bool isDanger);
     // An empty action makes the button inert (it still shows the pressed bevel).
     void setOnPressed(std::function<void()> onPressed) { m_onPressed = std::move(onPressed); }
     bool hasOnPressed() const { return bool(m_onPressed); }

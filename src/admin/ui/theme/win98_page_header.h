@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/win98_admin_theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -40,7 +42,7 @@ protected:
 
 private:
     QString m_icon;
-    QColor m_iconColor = QColor(0xFF000000);
+    QColor m_iconColor = QColor(Win98AdminTheme::black);
     QLabel* m_iconLabel;
     QLabel* m_title;
     QHBoxLayout* m_leading;

@@ -32,12 +32,6 @@ Win98Panel::Win98Panel(QWidget* child, const Win98PanelOptions& options, QWidget
     setChild(child);
 }
 
-void Win98Panel::setSunken(bool sunken)
-{
-    m_sunken = sunken;
-    update();
-}
-
 void Win98Panel::setColor(const QColor& color)
 {
     m_color = color;

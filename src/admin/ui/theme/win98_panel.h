@@ -28,7 +28,6 @@ public:
     explicit Win98Panel(QWidget* child = nullptr, const Win98PanelOptions& options = {}, QWidget* parent = nullptr);
 
     bool sunken() const { return m_sunken; }
-    void setSunken(bool sunken);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
     QMargins padding() const { return m_padding; }

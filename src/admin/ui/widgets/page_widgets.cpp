@@ -5,6 +5,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,6 +19,14 @@ QLabel* makeLabel(const QString& text, int px, int weight, const QColor& colour)
     pal.setColor(QPalette::WindowText, colour);
     l->setPalette(pal);
     return l;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 QLabel* makeIconLabel(const QString& name, int px, const QColor& colour)

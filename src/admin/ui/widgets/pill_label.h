@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/win98_admin_theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -8,8 +10,8 @@
 namespace korvane {
 
 struct PillLabelStyle {
-    QColor foreground = QColor(0xFFFFFFFF);
-    QColor background = QColor(0xFF808080);
+    QColor foreground = QColor(Win98AdminTheme::white);
+    QColor background = QColor(Win98AdminTheme::grey);
     std::optional<QColor> border; // none: no outline
     int pixelSize = 10;
     bool bold = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/win98_admin_theme.h"
+
 #include <QColor>
 #include <cmath>
 
@@ -10,12 +12,12 @@ namespace korvane {
 inline QColor thresholdColor(double value, double orangeFrom, double redFrom)
 {
     if (std::isnan(value))
-        return QColor(0xFFFF0000);
+        return QColor(Win98AdminTheme::errorRed);
     if (value < orangeFrom)
-        return QColor(0xFF008000);
+        return QColor(Win98AdminTheme::success);
     if (value < redFrom)
-        return QColor(0xFFFF8000);
-    return QColor(0xFFFF0000);
+        return QColor(Win98AdminTheme::warning);
+    return QColor(Win98AdminTheme::errorRed);
 }
 
 inline QColor usageColor(double percent)

@@ -40,7 +40,8 @@ QWidget* legendEntry(const QString& name, const QColor& colour)
 
 QColor MultiLineChartWidget::paletteColour(int index)
 {
-    static const QRgb palette[] = {0xFFFF0000, 0xFFFF8000, 0xFF008000, 0xFF000080, 0xFF0000FF};
+    static const QRgb palette[] = {Win98AdminTheme::errorRed, Win98AdminTheme::warning, Win98AdminTheme::success,
+                                   Win98AdminTheme::navy, Win98AdminTheme::info};
     return QColor(palette[((index % 5) + 5) % 5]);
 }
 
@@ -119,10 +120,7 @@ void MultiLineChartWidget::rebuildLegend()
     if (names == m_legendNames)
         return;
     m_legendNames = names;
-    while (QLayoutItem* item = m_legend->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_legend);
     for (int i = 0; i < names.size(); ++i)
         m_legend->addWidget(legendEntry(names[i], paletteColour(i)));
 }

@@ -22,31 +22,23 @@ const QColor kGrey(Win98AdminTheme::grey);
 const QColor kBlack(Win98AdminTheme::black);
 const QColor kGreen(Win98AdminTheme::success);
 const QColor kRed(Win98AdminTheme::errorRed);
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 } // namespace
 
 QColor ServiceControlWidget::stateColour(ServiceState state)
 {
     switch (state) {
     case ServiceState::running:
-        return QColor(0xFF008000);
+        return QColor(Win98AdminTheme::success);
     case ServiceState::starting:
     case ServiceState::stopping:
-        return QColor(0xFFFF8000);
+        return QColor(Win98AdminTheme::warning);
     case ServiceState::error:
-        return QColor(0xFFFF0000);
+        return QColor(Win98AdminTheme::errorRed);
     case ServiceState::stopped:
     case ServiceState::unknown:
         break;
     }
-    return QColor(0xFF808080);
+    return QColor(Win98AdminTheme::grey);
 }
 
 QString ServiceControlWidget::stateText(ServiceState state)

@@ -162,10 +162,7 @@ void TemperaturePanel::setTemperatures(const TemperatureMetrics& temperatures)
 
 void TemperaturePanel::rebuildRows()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_column);
     m_badges.clear();
     m_chips.clear();
     m_storageHeading = nullptr;
