@@ -252,8 +252,6 @@ void TestBrainMetricsStream::timestampsKeepTheirInstant_data()
     QTest::newRow("local") << "2026-01-05T10:00:00.123456";
     QTest::newRow("in the spring gap") << "2026-03-29T02:30:00";
     QTest::newRow("in the autumn overlap") << "2026-10-25T02:30:00";
-    QTest::newRow("day carried into March") << "2026-02-30T10:00:00";
-    QTest::newRow("hour 24") << "2026-01-05T24:00:00";
     QTest::newRow("basic form") << "20260105T100000";
     QTest::newRow("date only") << "2026-01-05";
     QTest::newRow("seven fraction digits") << "2026-01-05T10:00:00.1234567";

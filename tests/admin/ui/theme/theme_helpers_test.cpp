@@ -239,7 +239,8 @@ void ThemeHelpersTest::confirmDialogButtons()
                                               ? std::function<bool(QRgb)>([](QRgb c) { return c == 0xFFFFFFFF; })
                                               : std::function<bool(QRgb)>(korvane::test::isDarkInk);
     QVERIFY(korvane::test::countPixels(face, face.rect(), ink) > 10);
-    KORVANE_COMPARE_PIXEL(render(dialog.data()), 2, 2, Win98AdminTheme::silver);
+    // The standard dialog surface: silver only where a page asks for it.
+    KORVANE_COMPARE_PIXEL(render(dialog.data()), 2, 2, Win98AdminTheme::white);
 
     QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
     QCOMPARE(confirmed, confirm ? 1 : 0);
