@@ -13,7 +13,7 @@ namespace korvane {
 
 Win98AuthButton::Win98AuthButton(const QString& label, std::function<void()> onPressed,
                                  const Win98AuthButtonOptions& options, QWidget* parent)
-    : QWidget(parent), m_label(label), m_onPressed(std::move(onPressed)), m_isLoading(options.isLoading),
+    : Win98PressFace(parent), m_label(label), m_onPressed(std::move(onPressed)), m_isLoading(options.isLoading),
       m_width(options.width), m_height(options.height),
       m_spinner(new ProgressSpinner(this, 16, 2, QColor(Win98AdminTheme::black)))
 {
@@ -83,7 +83,7 @@ void Win98AuthButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), QColor(Win98AdminTheme::authFace));
     const QColor white(Win98AdminTheme::white);
-    if (_isPressed)
+    if (isPressed())
         paintBevel(p, rect(), bevelWidth, QColor(Win98AdminTheme::authDarkEdge), white);
     else
         paintBevel(p, rect(), bevelWidth, white, QColor(Win98AdminTheme::grey));
@@ -95,87 +95,12 @@ void Win98AuthButton::paintEvent(QPaintEvent*)
         paintFocusRect(p, rect().adjusted(focusInset, focusInset, -focusInset, -focusInset));
 }
 
-void Win98AuthButton::setPressed(bool pressed)
-{
-    if (pressed == _isPressed)
-        return;
-    _isPressed = pressed;
-    update();
-}
-
-void Win98AuthButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !isActive()) {
-        event->ignore();
-        return;
-    }
-    setPressed(true);
-}
-
-void Win98AuthButton::mouseMoveEvent(QMouseEvent* event)
-{
-    if (_isPressed && !rect().contains(event->position().toPoint()))
-        setPressed(false);
-}
-
-void Win98AuthButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool wasPressed = _isPressed;
-    setPressed(false);
-    if (wasPressed && rect().contains(event->position().toPoint()))
-        activate();
-}
-
 void Win98AuthButton::activate()
 {
     if (!isActive())
         return;
     auto action = m_onPressed; // the action may delete this button
     action();
-}
-
-void Win98AuthButton::keyPressEvent(QKeyEvent* event)
-{
-    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-    const int key = event->key();
-    if (plain && key == Qt::Key_Space) {
-        if (!event->isAutoRepeat() && isActive())
-            setPressed(true);
-        return;
-    }
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        if (!event->isAutoRepeat())
-            activate();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void Win98AuthButton::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
-        QWidget::keyReleaseEvent(event);
-        return;
-    }
-    const bool wasPressed = _isPressed;
-    setPressed(false);
-    if (wasPressed)
-        activate();
-}
-
-void Win98AuthButton::focusOutEvent(QFocusEvent* event)
-{
-    setPressed(false);
-    QWidget::focusOutEvent(event);
-}
-
-void Win98AuthButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setPressed(false);
-    QWidget::changeEvent(event);
 }
 
 } // namespace korvane

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+#include "admin/ui/theme/win98_press_face.h"
+
 #include <functional>
 #include <optional>
 
@@ -19,7 +20,7 @@ struct Win98AuthButtonOptions {
 // bevel, a 14-pixel caption, grey when disabled, and a 16-pixel spinner while loading. It is
 // enabled only with an action and while not loading; a disabled one ignores the pointer and the
 // keyboard. Enabled, it takes focus (a dotted rectangle inside the face); Space and Enter click it.
-class Win98AuthButton : public QWidget {
+class Win98AuthButton : public Win98PressFace {
     Q_OBJECT
 public:
     static constexpr int bevelWidth = 2;
@@ -36,7 +37,6 @@ public:
 
     // Enabled in the control's own sense: an action is given and it is not loading.
     bool isActive() const { return bool(m_onPressed) && !m_isLoading; }
-    bool isPressed() const { return _isPressed; }
     // Runs the action as a click does; nothing happens while the button is not active.
     void click() { activate(); }
     // The spinner shown while loading (hidden otherwise).
@@ -46,19 +46,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool canPress() const override { return isActive(); }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void setPressed(bool pressed);
-    void activate();
+    void activate() override;
     void applyState();
 
     QString m_label;
@@ -67,7 +60,6 @@ private:
     std::optional<int> m_width;
     int m_height;
     ProgressSpinner* m_spinner;
-    bool _isPressed = false;
 };
 
 } // namespace korvane

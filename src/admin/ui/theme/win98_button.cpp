@@ -25,7 +25,7 @@ QFont labelFont()
 
 Win98Button::Win98Button(const QString& label, std::function<void()> onPressed, const Win98ButtonOptions& options,
                          QWidget* parent)
-    : QWidget(parent), m_label(label), m_icon(options.icon), m_isDanger(options.isDanger),
+    : Win98PressFace(parent), m_label(label), m_icon(options.icon), m_isDanger(options.isDanger),
       m_onPressed(std::move(onPressed))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -80,7 +80,7 @@ void Win98Button::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(Win98AdminTheme::silver));
     const QColor white(Win98AdminTheme::white);
     const QColor black(Win98AdminTheme::black);
-    if (_isPressed)
+    if (isPressed())
         paintBevel(p, rect(), bevelWidth, black, white);
     else
         paintBevel(p, rect(), bevelWidth, white, black);
@@ -111,40 +111,6 @@ void Win98Button::paintContent(QPainter& p, const QPoint& offset, const QColor& 
                m_label);
 }
 
-void Win98Button::setPressed(bool pressed)
-{
-    if (pressed == _isPressed)
-        return;
-    _isPressed = pressed;
-    update();
-}
-
-void Win98Button::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    setPressed(true);
-}
-
-void Win98Button::mouseMoveEvent(QMouseEvent* event)
-{
-    // Leaving the button while held cancels the press, as a release outside does.
-    if (_isPressed && !rect().contains(event->position().toPoint()))
-        setPressed(false);
-}
-
-void Win98Button::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool wasPressed = _isPressed;
-    setPressed(false);
-    if (wasPressed && rect().contains(event->position().toPoint()))
-        activate();
-}
-
 void Win98Button::activate()
 {
     if (!m_onPressed)
@@ -152,54 +118,6 @@ void Win98Button::activate()
     // The action may delete this button (e.g. by switching pages): copy it first.
     auto action = m_onPressed;
     action();
-}
-
-void Win98Button::keyPressEvent(QKeyEvent* event)
-{
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            setPressed(true);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!event->isAutoRepeat())
-            activate();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void Win98Button::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
-        QWidget::keyReleaseEvent(event);
-        return;
-    }
-    // Space works as a press held down and let go on the button.
-    const bool wasPressed = _isPressed;
-    setPressed(false);
-    if (wasPressed)
-        activate();
-}
-
-void Win98Button::focusOutEvent(QFocusEvent* event)
-{
-    setPressed(false); // losing focus while Space is held cancels the press
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-void Win98Button::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setPressed(false);
-    QWidget::changeEvent(event);
 }
 
 } // namespace korvane

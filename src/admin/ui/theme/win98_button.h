@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+#include "admin/ui/theme/win98_press_face.h"
+
 #include <functional>
 
 namespace korvane {
@@ -16,7 +17,7 @@ struct Win98ButtonOptions {
 // button; a press released outside (or moved out) is cancelled. It takes keyboard focus (a
 // dotted rectangle inside the face), Space presses and releases it and Enter activates it.
 // Disabled, it draws its icon and label grey and embossed.
-class Win98Button : public QWidget {
+class Win98Button : public Win98PressFace {
     Q_OBJECT
 public:
     static constexpr int bevelWidth = 2;
@@ -35,8 +36,6 @@ public:
     void setOnPressed(std::function<void()> onPressed) { m_onPressed = std::move(onPressed); }
     bool hasOnPressed() const { return bool(m_onPressed); }
 
-    bool isPressed() const { return _isPressed; }
-
     // The height of a button with the theme's label font (icon or not).
     static int standardHeight();
 
@@ -45,24 +44,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void setPressed(bool pressed);
-    void activate();
+    void activate() override;
     void paintContent(QPainter& p, const QPoint& offset, const QColor& ink);
 
     QString m_label;
     QString m_icon;
     bool m_isDanger;
     std::function<void()> m_onPressed;
-    bool _isPressed = false;
 };
 
 } // namespace korvane
