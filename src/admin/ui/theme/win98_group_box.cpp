@@ -1,25 +1,12 @@
 #include "admin/ui/theme/win98_group_box.h"
 
+#include "admin/ui/theme/child_slot.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace korvane {
-
-namespace {
-// A child that cannot grow sits at the top left, as in a padded box, instead of centred.
-Qt::Alignment contentAlignment(const QWidget* child)
-{
-    const QSizePolicy policy = child->sizePolicy();
-    Qt::Alignment a;
-    if (!(policy.horizontalPolicy() & QSizePolicy::GrowFlag) || child->maximumWidth() < QWIDGETSIZE_MAX)
-        a |= Qt::AlignLeft;
-    if (!(policy.verticalPolicy() & QSizePolicy::GrowFlag) || child->maximumHeight() < QWIDGETSIZE_MAX)
-        a |= Qt::AlignTop;
-    return a;
-}
-} // namespace
 
 namespace {
 QFont captionFont()
@@ -45,13 +32,7 @@ void Win98GroupBox::setTitle(const QString& title)
 
 void Win98GroupBox::setChild(QWidget* child)
 {
-    if (m_child == child)
-        return;
-    if (m_child)
-        delete m_child.data();
-    m_child = child;
-    if (child)
-        m_layout->insertWidget(0, child, 0, contentAlignment(child));
+    replaceChild(m_child, child, m_layout, 0, child ? contentAlignment(child) : Qt::Alignment());
 }
 
 QRect Win98GroupBox::frameRect() const

@@ -1,5 +1,6 @@
 #include "admin/ui/theme/win98_panel.h"
 
+#include "admin/ui/theme/child_slot.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
 
@@ -7,20 +8,6 @@
 #include <QVBoxLayout>
 
 namespace korvane {
-
-namespace {
-// A child that cannot grow sits at the top left, as in a padded box, instead of centred.
-Qt::Alignment contentAlignment(const QWidget* child)
-{
-    const QSizePolicy policy = child->sizePolicy();
-    Qt::Alignment a;
-    if (!(policy.horizontalPolicy() & QSizePolicy::GrowFlag) || child->maximumWidth() < QWIDGETSIZE_MAX)
-        a |= Qt::AlignLeft;
-    if (!(policy.verticalPolicy() & QSizePolicy::GrowFlag) || child->maximumHeight() < QWIDGETSIZE_MAX)
-        a |= Qt::AlignTop;
-    return a;
-}
-} // namespace
 
 Win98Panel::Win98Panel(QWidget* child, const Win98PanelOptions& options, QWidget* parent)
     : QWidget(parent), m_sunken(options.sunken), m_color(options.color.value_or(QColor(Win98AdminTheme::white))),
@@ -46,13 +33,7 @@ void Win98Panel::setPadding(const QMargins& padding)
 
 void Win98Panel::setChild(QWidget* child)
 {
-    if (m_child == child)
-        return;
-    if (m_child)
-        delete m_child.data();
-    m_child = child;
-    if (child)
-        m_layout->insertWidget(0, child, 0, contentAlignment(child));
+    replaceChild(m_child, child, m_layout, 0, child ? contentAlignment(child) : Qt::Alignment());
 }
 
 void Win98Panel::paintEvent(QPaintEvent*)

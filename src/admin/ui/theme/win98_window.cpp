@@ -1,6 +1,7 @@
 #include "admin/ui/theme/win98_window.h"
 
 #include "admin/ui/theme/material_icons.h"
+#include "admin/ui/theme/child_slot.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
 
@@ -104,13 +105,7 @@ void Win98Window::setTitle(const QString& title)
 
 void Win98Window::setChild(QWidget* child)
 {
-    if (m_child == child)
-        return;
-    if (m_child)
-        delete m_child.data();
-    m_child = child;
-    if (child)
-        m_bodyLayout->addWidget(child);
+    replaceChild(m_child, child, m_bodyLayout, -1);
 }
 
 QRect Win98Window::titleTextRect() const
