@@ -36,14 +36,6 @@ const QColor green(Win98AdminTheme::success);
 const QColor orange(Win98AdminTheme::warning);
 const QColor red(Win98AdminTheme::errorRed);
 const QColor black(Win98AdminTheme::black);
-
-QVBoxLayout* column(QWidget* w, int spacing = 0)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
 } // namespace
 
 AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget* parent)
@@ -51,7 +43,7 @@ AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget
 {
     setObjectName(QStringLiteral("AdminDashboardScreen"));
     setSilverBackground(this);
-    auto* outer = column(this);
+    auto* outer = makeColumn(this);
 
     auto* header = new Win98PageHeader(QStringLiteral("dashboard"), QStringLiteral("System Dashboard"));
     auto* refresh = new Win98Button(QStringLiteral("Refresh"), [this] { invalidate(systemStatsProvider); },
@@ -84,7 +76,7 @@ AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget
     row->addWidget(actions, 1, Qt::AlignTop);
     auto* right = new QWidget;
     right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* rightColumn = column(right);
+    auto* rightColumn = makeColumn(right);
     m_systemInfo = _buildSystemInfoPanel();
     rightColumn->addWidget(m_systemInfo);
     rightColumn->addStretch(1);
@@ -136,7 +128,7 @@ QWidget* AdminDashboardScreen::_buildErrorPanel()
     row->addWidget(m_errorText, 1);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* holder = new QWidget;
-    auto* l = column(holder);
+    auto* l = makeColumn(holder);
     l->addWidget(box);
     l->addStretch(1);
     return holder;
@@ -145,7 +137,7 @@ QWidget* AdminDashboardScreen::_buildErrorPanel()
 QWidget* AdminDashboardScreen::_buildSystemInfoPanel()
 {
     auto* content = new QWidget;
-    auto* rows = column(content);
+    auto* rows = makeColumn(content);
     const QStringList labels{QStringLiteral("Engine Version"), QStringLiteral("Engine Status"),
                              QStringLiteral("Storage Used"), QStringLiteral("Platform"), QStringLiteral("Build")};
     for (int i = 0; i < labels.size(); ++i) {
@@ -179,7 +171,7 @@ void AdminDashboardScreen::_selectPage(int index)
 QWidget* AdminDashboardScreen::_buildQuickActions()
 {
     auto* content = new QWidget;
-    auto* buttons = column(content, 8);
+    auto* buttons = makeColumn(content, 8);
     buttons->addWidget(
         _buildQuickAction(QStringLiteral("people"), QStringLiteral("Manage Users"), [this] { _selectPage(4); }));
     buttons->addWidget(
@@ -204,7 +196,7 @@ QWidget* AdminDashboardScreen::_buildRecentActivity()
     QPalette pal = list->palette();
     pal.setColor(QPalette::Window, QColor(Win98AdminTheme::white));
     list->setPalette(pal);
-    auto* rows = column(list);
+    auto* rows = makeColumn(list);
     rows->addWidget(new ActivityRow(QStringLiteral("10:30"), QStringLiteral("Admin login"), admin));
     rows->addWidget(new ActivityRow(QStringLiteral("10:25"), QStringLiteral("Feature flag changed"), system));
     rows->addWidget(new ActivityRow(QStringLiteral("10:20"), QStringLiteral("Database backup"), system));
@@ -333,7 +325,7 @@ ConfirmDialog* AdminDashboardScreen::_showUpdateDialog(const UpdateInfo& info)
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("updateContent"));
-    auto* lines = column(content);
+    auto* lines = makeColumn(content);
     auto* released = new BoundedTextLabel(QStringLiteral("Released: ") + info.releaseDate);
     released->setFont(Win98AdminTheme::font(13));
     released->setMaximumLines(2);

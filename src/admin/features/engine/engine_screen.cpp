@@ -25,21 +25,13 @@ namespace {
 const QColor black(Win98AdminTheme::black);
 const QColor green(Win98AdminTheme::success);
 const QColor red(Win98AdminTheme::errorRed);
-
-QVBoxLayout* column(QWidget* w, int spacing = 0)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
 } // namespace
 
 EngineScreen::EngineScreen(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
 {
     setObjectName(QStringLiteral("EngineScreen"));
     setSilverBackground(this);
-    auto* outer = column(this);
+    auto* outer = makeColumn(this);
 
     auto* header = new Win98PageHeader(QStringLiteral("memory"), QStringLiteral("Native Engine"));
     m_status = new StatusIndicator(false);
@@ -70,7 +62,7 @@ QString EngineScreen::_formatBytes(qint64 bytes)
 QWidget* EngineScreen::_buildInfoSection()
 {
     auto* info = new QWidget;
-    auto* infoColumn = column(info);
+    auto* infoColumn = makeColumn(info);
     infoColumn->addWidget(new InfoRow(QStringLiteral("Library"), NativeEngine::libraryFileName(),
                                       QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
     infoColumn->addWidget(makeDivider());
@@ -81,11 +73,11 @@ QWidget* EngineScreen::_buildInfoSection()
     m_state = new InfoRow(QStringLiteral("Status"), QString(), QColor(Win98AdminTheme::black), InfoRow::Size::Compact);
     infoColumn->addWidget(m_state);
     infoColumn->addWidget(makeDivider());
-    infoColumn->addWidget(new InfoRow(QStringLiteral("Platform"), platformName(),
-                                      QColor(Win98AdminTheme::black), InfoRow::Size::Compact));
+    infoColumn->addWidget(new InfoRow(QStringLiteral("Platform"), platformName(), QColor(Win98AdminTheme::black),
+                                      InfoRow::Size::Compact));
 
     auto* storage = new QWidget;
-    auto* storageColumn = column(storage);
+    auto* storageColumn = makeColumn(storage);
     m_storage =
         new InfoRow(QStringLiteral("ZRC Storage"), QString(), QColor(Win98AdminTheme::black), InfoRow::Size::Compact);
     storageColumn->addWidget(m_storage);
@@ -142,7 +134,7 @@ QWidget* EngineScreen::_buildFfiFunctions()
         {"korvane_cleanup_temp", "Clean temp files"},
     };
     auto* list = new QWidget;
-    auto* listColumn = column(list);
+    auto* listColumn = makeColumn(list);
     for (const auto& e : exports) {
         auto* row = new FfiFunctionRow(QString::fromLatin1(e.name), QString::fromLatin1(e.description), false);
         m_functions << row;

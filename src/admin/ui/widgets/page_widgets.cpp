@@ -56,6 +56,14 @@ void setSilverBackground(QWidget* widget)
     widget->setPalette(pal);
 }
 
+QVBoxLayout* makeColumn(QWidget* widget, int spacing)
+{
+    auto* l = new QVBoxLayout(widget);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
 QScrollArea* makeScrollBody(QVBoxLayout*& body, int margin, int spacing)
 {
     auto* scroll = new QScrollArea;

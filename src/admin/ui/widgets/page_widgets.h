@@ -29,5 +29,7 @@ void setSilverBackground(QWidget* widget);
 void clearLayout(QLayout* layout);
 // A frameless, vertically scrolling area whose content column is returned in body.
 QScrollArea* makeScrollBody(QVBoxLayout*& body, int margin = 16, int spacing = 16);
+// A column layout on widget with no margins.
+QVBoxLayout* makeColumn(QWidget* widget, int spacing = 0);
 
 } // namespace korvane
