@@ -1,7 +1,6 @@
 #include "admin/ui/theme/plain_text.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QTextDocument>
 
 namespace korvane {
@@ -17,16 +16,6 @@ void setPlainText(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-}
-
-void usePlainText(QMessageBox* box)
-{
-    box->setTextFormat(Qt::PlainText);
-    // The informative and detailed texts are separate labels that keep the automatic guess.
-    for (auto* label : box->findChildren<QLabel*>()) {
-        if (label->objectName() == QLatin1String("qt_msgbox_informativelabel"))
-            label->setTextFormat(Qt::PlainText);
-    }
 }
 
 QString plainToolTip(const QString& text)

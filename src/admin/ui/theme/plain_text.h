@@ -3,7 +3,6 @@
 #include <QString>
 
 class QLabel;
-class QMessageBox;
 class QWidget;
 
 namespace korvane {
@@ -16,8 +15,6 @@ namespace korvane {
 QLabel* plainLabel(const QString& text = QString(), QWidget* parent = nullptr);
 // Switches an existing label to plain text and sets its text.
 void setPlainText(QLabel* label, const QString& text);
-// A message box whose text and informative text are shown as plain text.
-void usePlainText(QMessageBox* box);
 // A tool tip showing `text` literally (tool tips have no format switch of their own).
 QString plainToolTip(const QString& text);
 
