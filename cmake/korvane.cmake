@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
+
 # Seconds the longest tests take in the sanitizer build. ctest starts tests with a higher COST
 # first, so a parallel run does not end waiting on one of them; once it has run, ctest's own
 # figures (Testing/Temporary/CTestCostData.txt) take over.
@@ -12,6 +14,7 @@ function(korvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support Qt6::Test)
+  korvane_use_pch(${T_NAME} ${KORVANE_TEST_PCH})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -12,8 +12,11 @@ SECONDS_TO_RUN=${1:-60}
 bash scripts/install_deps.sh
 BUILD=${KORVANE_FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(brain_frames update_manifest auth_answers iso_date_time)
+# -O1 with line tables: what libFuzzer needs for speed and readable reports, at half the compile time
+# of -O2 -g. clang refuses a precompiled header made with other sanitizer flags, so none here.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_FUZZ=ON \
-  -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+  -DKORVANE_PCH=OFF -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" --target "${TARGETS[@]/#/fuzz_}" -j "${KORVANE_FUZZ_JOBS:-$(nproc)}"
 

@@ -5,14 +5,17 @@ cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
 BUILD=${KORVANE_TEST_BUILD_DIR:-build-test}
 JOBS=$(nproc)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON >"$BUILD.configure.log" 2>&1 \
-  || { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" -j "$JOBS"
-# The core library alone (Qt Core and Network, no Gui or Widgets), plain Release with its tests only.
-cmake -S . -B "$BUILD-core" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_CORE_ONLY=ON >"$BUILD-core.configure.log" 2>&1 \
+SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON)
+# The core library and its tests alone (Qt Core and Network, no Gui or Widgets): the core tests
+# build and run here only, so the boundary holds and they are not compiled twice.
+cmake -S . -B "$BUILD-core" "${SANITIZED[@]}" -DKORVANE_CORE_ONLY=ON >"$BUILD-core.configure.log" 2>&1 \
   || { cat "$BUILD-core.configure.log"; exit 1; }
 cmake --build "$BUILD-core" -j "$JOBS"
-# A short fuzzing run of the Brain PC frame handler (clang, libFuzzer) with leak detection, before the suite.
+# Everything else.
+cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF >"$BUILD.configure.log" 2>&1 \
+  || { cat "$BUILD.configure.log"; exit 1; }
+cmake --build "$BUILD" -j "$JOBS"
+# A short fuzzing run of every libFuzzer target (clang) with leak detection, before the suite.
 bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-30}"
 # Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
 # (each named in tests/lsan.supp).

@@ -2,6 +2,7 @@
 // forms with their exact statements, constraints, and the provider.
 
 #include "db_test_support.h"
+#include "core/database/database.h"
 
 #include "core/platform/debug_console.h"
 #include "core/providers/app_providers.h"

@@ -2,6 +2,7 @@
 // run remembers it where it should, and nothing is written beyond what ran before the failure.
 
 #include "db_test_support.h"
+#include "core/database/database.h"
 
 #include "core/platform/debug_console.h"
 

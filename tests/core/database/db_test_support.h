@@ -3,7 +3,7 @@
 // Helpers shared by the database tests: a database in a temporary Documents folder, a raw
 // SQLite handle for preparing and inspecting files behind the typed layer, and awaiting tasks.
 
-#include "core/database/database.h"
+#include "core/database/app_database.h"
 
 #include <QCoroTask>
 #include <QDir>

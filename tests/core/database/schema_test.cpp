@@ -2,6 +2,7 @@
 // stored, read back with the sqlite3 command-line tool; the order of the opening statements.
 
 #include "db_test_support.h"
+#include "core/database/database.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,6 +2,7 @@
 // with rows in them) and of a later one; a failing step stopping the protocol.
 
 #include "db_test_support.h"
+#include "core/database/database.h"
 
 #include "core/platform/debug_console.h"
 

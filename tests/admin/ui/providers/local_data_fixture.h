@@ -4,6 +4,7 @@
 // seed rows and to wait for the asynchronous providers of the pages on the local database.
 
 #include "tests/core/database/db_test_support.h"
+#include "core/database/user_tables.h"
 #include "admin/ui/providers/admin_data_providers.h"
 #include "core/providers/app_providers.h"
 #include "tests/support/test_env.h"
