@@ -4,6 +4,9 @@ set -euo pipefail
 APP=${1:?executable}
 unset QT_QPA_PLATFORM
 export HOME=$(mktemp -d)
+# A runtime folder of its own: the single-instance socket lives there, and a console of another
+# run on this machine must not take this launch's hand-over.
+export XDG_RUNTIME_DIR=$HOME
 trap 'rm -rf "$HOME"' EXIT
 # xvfb-run -a alone starts looking at :99, which any other xvfb-run on the machine also takes; two
 # starting together can both pick it, and one then talks to the other's (or a closing) server.

@@ -21,7 +21,8 @@ QImage saveScreenshot(QWidget* widget, const QString& name)
         widget->show();
     QApplication::processEvents();
     const QImage image = widget->grab().toImage();
-    image.save(QDir(testOutputDir(QStringLiteral("screenshots"))).filePath(name + QStringLiteral(".png")));
+    // Quality 80 is zlib's fastest level for PNG: the files are for reading, not for keeping small.
+    image.save(QDir(testOutputDir(QStringLiteral("screenshots"))).filePath(name + QStringLiteral(".png")), "PNG", 80);
     return image;
 }
 

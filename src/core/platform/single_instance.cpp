@@ -127,7 +127,7 @@ bool SingleInstance::start(const QStringList& arguments)
         return true;
     // Another console holds the channel: this launch only passes its link (or asks for the
     // window) and ends, whether or not the other one answers.
-    if (!handOver(deepLinkFromArguments(arguments)))
+    if (!handOver(deepLinkFromArguments(arguments), m_handOverTimeoutMs))
         debugLine(QStringLiteral("The running console did not take this launch's request"));
     return false;
 }

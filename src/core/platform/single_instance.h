@@ -36,6 +36,8 @@ public:
     // this launch's link (or the request to come to the front) to it and answers false: this
     // process should exit, never run as a second console.
     bool start(const QStringList& arguments);
+    // How long start() waits on each step of a hand-over (2 s; tests shorten it).
+    void setHandOverTimeout(int timeoutMs) { m_handOverTimeoutMs = timeoutMs; }
 
     // Registers the korvaneadmin scheme for the user where the program does it itself (Windows:
     // HKCU\Software\Classes); elsewhere a .desktop file installed with the program does it.
@@ -51,6 +53,7 @@ private:
 
     QString m_serverName;
     QLocalServer* m_server = nullptr;
+    int m_handOverTimeoutMs = 2000;
 };
 
 } // namespace korvane

@@ -391,8 +391,8 @@ void TestBrainApiHttp::timeOuts()
 // A hung server must not hold the client's connections: later requests still get through.
 void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
 {
-    // Read time-outs of 1 s; more hung requests at once than Qt opens connections to one host.
-    BrainApiService service(BrainApiService::Config{kHost, m_sim->port(), 5000ms, 0.2});
+    // Read time-outs of 250 ms; more hung requests at once than Qt opens connections to one host.
+    BrainApiService service(BrainApiService::Config{kHost, m_sim->port(), 5000ms, 0.05});
     m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 10000});
     std::vector<QCoro::Task<QString>> hung;
     auto failure = [&service]() -> QCoro::Task<QString> {
@@ -406,7 +406,7 @@ void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
     for (int i = 0; i < 8; ++i)
         hung.push_back(failure());
     for (auto& task : hung)
-        QVERIFY(await(std::move(task)).contains(QLatin1String("TimeoutException after 0:00:01.000000")));
+        QVERIFY(await(std::move(task)).contains(QLatin1String("TimeoutException after 0:00:00.250000")));
     m_sim->clearFaults();
     QCOMPARE(failureOf(service, QStringLiteral("containers")), QString());
 }

@@ -546,11 +546,11 @@ void TestBrainMetricsStream::silentLinkCountsAsDropped()
 
 void TestBrainMetricsStream::framesKeepTheLinkAlive()
 {
-    Harness h(200ms, [](BrainApiService::Config& c) { c.silenceTimeout = 2000ms; });
+    // A shortened silence time-out; frames come twenty times as often, for 1.5 times as long.
+    Harness h(200ms, [](BrainApiService::Config& c) { c.silenceTimeout = 800ms; });
     DebugConsoleCapture log;
     QVERIFY(h.open());
-    // Frames every 100 ms for more than the silence time-out.
-    h.sim.setFrameInterval(100);
+    h.sim.setFrameInterval(40);
     QVERIFY(waitUntil([&] { return h.metrics.size() >= 30; }, 20000));
     h.sim.setFrameInterval(0);
     QVERIFY(h.service->connectionState() == BrainConnectionState::connected);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -94,6 +95,19 @@ void TestBrainStreamSoak::tenThousandFrames()
     QVERIFY(waitUntil([&] { return sim.clientCount() == 1; }));
     stateChanges = 0;
 
+    // The simulator's frames, made and encoded once: building and dumping an ordered JSON frame
+    // under the sanitizer costs about as much as the service's handling of it, and the soak is
+    // about the stream, not the test's own encoder.
+    struct Frame {
+        QString text;
+        double cpu;
+    };
+    std::vector<Frame> frames;
+    for (int i = 0; i < 97; ++i) {
+        const Json frame = sim.nextFrame();
+        frames.push_back({QString::fromStdString(frame.dump()), frame["cpu"]["usage"].get<double>()});
+    }
+
     DebugConsoleCapture log;
     qint64 failures = 0;
     qint64 sentGood = 0;
@@ -108,9 +122,9 @@ void TestBrainStreamSoak::tenThousandFrames()
                 if (sentTotal % 10 == 9) {
                     sim.pushText(kMalformed[(sentTotal / 10) % kMalformed.size()]);
                 } else {
-                    const Json frame = sim.nextFrame();
-                    expectedLastCpu = frame["cpu"]["usage"].get<double>();
-                    sim.pushText(QString::fromStdString(frame.dump()));
+                    const Frame& frame = frames[std::size_t(sentGood) % frames.size()];
+                    expectedLastCpu = frame.cpu;
+                    sim.pushText(frame.text);
                     ++sentGood;
                 }
             }

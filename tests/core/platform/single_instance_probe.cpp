@@ -1,7 +1,7 @@
 // A launch of the console, reduced to what the single-instance hand-over needs.
 //   single_instance_probe <server> [args…]
 //     only the first step: exits 0 when it handed over to a running console, 3 when it would
-//     run as the console itself.
+//     run as the console itself. KORVANE_PROBE_HAND_OVER_MS shortens the hand-over's time-out.
 //   single_instance_probe --console <server> <backend url> <anon key>
 //     a console: listens, follows the hand-overs with a real auth client and reports on stdout
 //     ("listening", "raised", "opened <url>", "signed in <email>", "ignored link"). "google" on
@@ -74,6 +74,8 @@ int main(int argc, char** argv)
         return 2;
     const QString server = args.takeFirst();
     korvane::SingleInstance instance(server);
+    if (const int ms = qEnvironmentVariableIntValue("KORVANE_PROBE_HAND_OVER_MS"); ms > 0)
+        instance.setHandOverTimeout(ms);
     args.prepend(app.applicationFilePath());
     return instance.start(args) ? 3 : 0;
 }

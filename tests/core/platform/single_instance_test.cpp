@@ -23,9 +23,15 @@ class SingleInstanceTest : public QObject {
     QString serverName() { return dir.filePath(QStringLiteral("console-%1.sock").arg(++serial)); }
 
     // Runs the probe (a real second launch) while this process's event loop keeps serving.
-    int runProbe(const QStringList& args)
+    // handOverMs > 0 shortens the probe's hand-over time-out.
+    int runProbe(const QStringList& args, int handOverMs = 0)
     {
         QProcess probe;
+        if (handOverMs > 0) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KORVANE_PROBE_HAND_OVER_MS"), QString::number(handOverMs));
+            probe.setProcessEnvironment(env);
+        }
         probe.start(QStringLiteral(KORVANE_PROBE_PATH), args);
         if (!probe.waitForStarted(5000))
             return -1;
@@ -104,7 +110,7 @@ private slots:
         QStringList args{name};
         if (!link.isEmpty())
             args << link;
-        QCOMPARE(runProbe(args), 0);
+        QCOMPARE(runProbe(args, 200), 0); // the product's 2 s, shortened: nothing answers anyway
         QVERIFY(hung.isListening());
         QLocalSocket check; // the name still leads to this server
         check.connectToServer(name);

@@ -195,12 +195,14 @@ private slots:
         QFETCH(QString, line);
         AuthFixture f;
         f.keepSessionFromEarlierRun();
+        if (fault == QLatin1String("hang"))
+            f.requestTimeoutMs = 300; // the request is waited out below
         f.startClient();
         QVERIFY(f.authState().isAuthenticated());
         if (fault == QLatin1String("drop"))
             f.emulator.dropNextConnections(100);
         else if (fault == QLatin1String("hang"))
-            f.emulator.setDelay(60000); // past the client's 3 s request time-out
+            f.emulator.setDelay(60000); // past the client's request time-out
         else
             f.emulator.failNextRequests(100);
         DebugConsoleCapture console;

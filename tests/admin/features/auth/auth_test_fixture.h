@@ -57,13 +57,17 @@ public:
         UrlLauncher::setOpener({});
     }
 
+    // The request time-out of the next startClient(); a test that waits one out shortens it.
+    int requestTimeoutMs = 3000;
+
     // A fresh client over the same store (a new run of the console), initialised as start-up does.
     void startClient()
     {
         container.reset();
-        // 3 s requests, refresh retries after 200 ms, and a look at the (test) clock every 20 ms.
-        client = std::make_unique<SupabaseClient>(
-            SupabaseClientOptions{emulator.url().toString(), emulator.anonKey(), store, 3000, 1024 * 1024, 200, 20});
+        // 3 s requests (requestTimeoutMs), refresh retries after 200 ms, and a look at the (test)
+        // clock every 20 ms.
+        client = std::make_unique<SupabaseClient>(SupabaseClientOptions{emulator.url().toString(), emulator.anonKey(),
+                                                                        store, requestTimeoutMs, 1024 * 1024, 200, 20});
         initialize();
         container = std::make_unique<state::ProviderContainer>(
             std::vector<state::Override>{supabaseClientProvider.overrideWithValue(client.get()), standIns()});

@@ -238,7 +238,7 @@ private slots:
         qputenv("KORVANE_MANIFEST_URL", slow.url().toString().toUtf8());
         auto restore = qScopeGuard([this] { qputenv("KORVANE_MANIFEST_URL", server.url().toString().toUtf8()); });
         QCoreApplication::setApplicationVersion("1.0.0");
-        current<AdminDashboardScreen>()->setUpdateCheckTimeoutMs(1000);
+        current<AdminDashboardScreen>()->setUpdateCheckTimeoutMs(400);
         clickButton(main.get(), "quickAction:Check for Updates");
         auto* progress = main->findChild<dashboard_screen::UpdateProgressDialog*>();
         QVERIFY(progress && progress->isVisible());
