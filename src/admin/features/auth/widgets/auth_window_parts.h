@@ -31,7 +31,6 @@ class AuthBox : public QWidget {
 public:
     explicit AuthBox(const AuthBoxStyle& style, QWidget* parent = nullptr);
     QVBoxLayout* contentLayout() const { return m_layout; }
-    const AuthBoxStyle& boxStyle() const { return m_style; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +48,6 @@ public:
     static constexpr int size = 20;
     AuthTitleBarButton(const QString& character, std::function<void()> action, QWidget* parent = nullptr);
     QString character() const { return m_character; }
-    bool hasAction() const { return bool(m_action); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
