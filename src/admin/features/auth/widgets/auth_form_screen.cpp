@@ -37,26 +37,14 @@ AuthFormScreen::AuthFormScreen(ProviderContainer& container, int dialogHeight, c
 
 void AuthFormScreen::addBody(const std::function<QWidget*()>& makeContent)
 {
-    m_body = new QScrollArea(m_titleBar->parentWidget());
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setWidgetResizable(true);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = buildBodyScroll(m_titleBar->parentWidget());
     m_body->setWidget(makeContent());
     m_dialogLayout->addWidget(m_body, 1);
 }
 
 QWidget* AuthFormScreen::newContent(QVBoxLayout** column)
 {
-    auto* content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
-    content->setPalette(pal);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(0);
-    *column = col;
-    return content;
+    return buildBodyContent(QColor(Win98AdminTheme::silver), 24, column);
 }
 
 void AuthFormScreen::addEmailField(QVBoxLayout* form, std::function<void(const QString&)> onChanged, QWidget* panel)
