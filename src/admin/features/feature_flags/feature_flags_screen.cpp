@@ -106,14 +106,8 @@ FeatureFlagsScreen::FeatureFlagsScreen(ProviderContainer& container, QWidget* pa
     : ConsumerWidget(container, parent)
 {
     setObjectName(QStringLiteral("FeatureFlagsScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    setSilverBackground(this);
+    auto* column = makeColumn(this);
 
     auto* header = new Win98PageHeader(QStringLiteral("toggle_on"), QStringLiteral("Feature Flags"), this);
     header->addTrailing(
