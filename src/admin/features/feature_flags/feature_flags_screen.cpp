@@ -121,8 +121,7 @@ FeatureFlagsScreen::FeatureFlagsScreen(ProviderContainer& container, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
-    body->setAutoFillBackground(true);
-    body->setPalette(pal);
+    setSilverBackground(body);
     auto* sections = new QVBoxLayout(body);
     sections->setContentsMargins(8, 8, 8, 8);
     sections->setSpacing(8);
@@ -148,8 +147,7 @@ FeatureFlagsScreen::FeatureFlagsScreen(ProviderContainer& container, QWidget* pa
     sections->addWidget(legendBox);
     sections->addStretch(1);
     scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(pal);
+    setSilverBackground(scroll->viewport());
     column->addWidget(scroll, 1);
 
     rebuild();

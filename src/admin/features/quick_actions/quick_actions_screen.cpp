@@ -98,8 +98,7 @@ QuickActionsScreen::QuickActionsScreen(ProviderContainer& container, QWidget* pa
     column->addWidget(header);
 
     auto* body = new QWidget;
-    body->setAutoFillBackground(true);
-    body->setPalette(pal);
+    setSilverBackground(body);
     auto* bands = new QVBoxLayout(body);
     bands->setContentsMargins(8, 8, 8, 8);
     bands->setSpacing(8);
