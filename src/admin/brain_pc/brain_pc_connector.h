@@ -73,8 +73,6 @@ public:
     static QString _expandPath(const QString& path);
 
 private:
-    QCoro::Task<> _powerCommand(QString command) const;
-
     BrainPCConfig m_config;
 };
 

@@ -6,8 +6,6 @@
 #include "core/platform/settings.h"
 #include "core/platform/url_launcher.h"
 
-#include <QCoroNetworkReply>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +13,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 namespace korvane {
 
@@ -23,6 +23,7 @@ using namespace auth_detail;
 namespace {
 
 const QString kPrefix = QStringLiteral("[Auth] ");
+const QString kDisposed = QStringLiteral("The authentication client was disposed");
 constexpr int kMaxRetryDelayMs = 30000;
 constexpr qsizetype kMaxCodeLength = 1024;
 constexpr qsizetype kMaxErrorLength = 1000;
@@ -41,6 +42,26 @@ struct SupabaseClient::Reply {
     QString errorString;
     bool timedOut = false;
     bool tooLarge = false;
+};
+
+// One request's wait for its reply: resumed from the event loop once the reply finished, or by
+// the client's destructor, whichever comes first.
+struct SupabaseClient::ReplyWait {
+    QPointer<QNetworkReply> reply;
+    std::coroutine_handle<> waiter;
+
+    void resume()
+    {
+        if (auto handle = std::exchange(waiter, nullptr))
+            handle.resume();
+    }
+    // Shares the wait, so that a copy made by the coroutine machinery suspends the same one.
+    struct Awaiter {
+        std::shared_ptr<ReplyWait> wait;
+        bool await_ready() const noexcept { return !wait->reply || !wait->reply->isRunning(); }
+        void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
 };
 
 SupabaseClient::SupabaseClient(SupabaseClientOptions options, QObject* parent)
@@ -70,6 +91,14 @@ SupabaseClient::SupabaseClient(SupabaseClientOptions options, QObject* parent)
 SupabaseClient::~SupabaseClient()
 {
     *m_alive = false;
+    // The network manager deletes its replies with itself, and a request waiting on a deleted reply
+    // would never be resumed. Finish each one here instead: it fails with the disposed error.
+    const auto waits = std::move(m_waits);
+    for (const auto& wait : waits) {
+        if (wait->reply)
+            wait->reply->abort();
+        wait->resume();
+    }
 }
 
 QString SupabaseClient::storageKeyFor(const QUrl& backendUrl)
@@ -185,8 +214,19 @@ QCoro::Task<SupabaseClient::Reply> SupabaseClient::_request(QByteArray method, Q
     });
 
     auto alive = m_alive;
-    if (reply->isRunning())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    auto wait = std::make_shared<ReplyWait>();
+    wait->reply = reply;
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [weak = std::weak_ptr<ReplyWait>(wait)] {
+            if (auto w = weak.lock())
+                w->resume();
+        },
+        Qt::QueuedConnection);
+    m_waits.push_back(wait);
+    co_await ReplyWait::Awaiter{wait};
+    if (*alive)
+        std::erase(m_waits, wait);
     Reply result = *state;
     if (guard) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -200,12 +240,14 @@ QCoro::Task<SupabaseClient::Reply> SupabaseClient::_request(QByteArray method, Q
         reply->deleteLater();
     }
     if (!*alive)
-        throw StateError(QStringLiteral("The authentication client was disposed"));
+        throw StateError(kDisposed);
     co_return result;
 }
 
 QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString query, Json body, QString bearer)
 {
+    if (!*m_alive)
+        throw StateError(kDisposed); // asked by a caller finished from the destructor
     if (!m_authUrl.isValid() || m_authUrl.host().isEmpty())
         throw ArgumentError(QStringLiteral("backendUrl is not a valid address"));
     const int timeoutMs = m_options.requestTimeoutMs;
@@ -241,45 +283,43 @@ QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString
 
 // --- operations -------------------------------------------------------------------------------
 
+// A session in the answer becomes current and is announced as a sign-in. (_call fails once the
+// client is disposed, so the client is alive here.)
+AuthResponse SupabaseClient::_adoptSession(const Json& json)
+{
+    AuthResponse response;
+    if (hasSession(json)) {
+        response.session = sessionFromJson(json, _now());
+        response.user = response.session->user;
+        _setSession(response.session, AuthChangeEvent::SignedIn);
+    }
+    return response;
+}
+
 QCoro::Task<AuthResponse> SupabaseClient::signInWithPassword(QString email, QString password)
 {
-    auto alive = m_alive;
     Json body = Json::object();
     body["email"] = email.trimmed().toStdString();
     body["password"] = password.toStdString();
     body["gotrue_meta_security"] = Json::object();
     const Json json =
         co_await _call(QByteArray("POST"), QStringLiteral("/token"), QStringLiteral("grant_type=password"), body);
-    if (!*alive)
-        throw StateError(QStringLiteral("The authentication client was disposed"));
-    AuthResponse response;
-    if (hasSession(json)) {
-        response.session = sessionFromJson(json, _now());
-        response.user = response.session->user;
-        _setSession(response.session, AuthChangeEvent::SignedIn);
-    } else if (json.is_object() && json.contains("user") && json["user"].is_object()) {
+    AuthResponse response = _adoptSession(json);
+    if (!response.session && json.is_object() && json.contains("user") && json["user"].is_object())
         response.user = AuthUser::fromJson(json.at("user"));
-    }
     co_return response;
 }
 
 QCoro::Task<AuthResponse> SupabaseClient::signUp(QString email, QString password, Json data)
 {
-    auto alive = m_alive;
     Json body = Json::object();
     body["email"] = email.trimmed().toStdString();
     body["password"] = password.toStdString();
     body["data"] = data.is_object() ? data : Json::object();
     body["gotrue_meta_security"] = Json::object();
     const Json json = co_await _call(QByteArray("POST"), QStringLiteral("/signup"), QString(), body);
-    if (!*alive)
-        throw StateError(QStringLiteral("The authentication client was disposed"));
-    AuthResponse response;
-    if (hasSession(json)) {
-        response.session = sessionFromJson(json, _now());
-        response.user = response.session->user;
-        _setSession(response.session, AuthChangeEvent::SignedIn);
-    } else if (json.is_object()) {
+    AuthResponse response = _adoptSession(json);
+    if (!response.session && json.is_object()) {
         // Awaiting e-mail confirmation: the answer is the user itself (or wraps it in "user").
         const Json& user = json.contains("user") && json.at("user").is_object() ? json.at("user") : json;
         if (!stringField(user, "id").isEmpty())
@@ -333,14 +373,11 @@ QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString code)
         throw StateError(QStringLiteral("No browser sign-in is under way"));
     const QString verifier = *m_codeVerifier;
     _setCodeVerifier(std::nullopt); // one exchange per sign-in
-    auto alive = m_alive;
     Json body = Json::object();
     body["auth_code"] = code.toStdString();
     body["code_verifier"] = verifier.toStdString();
     const Json json =
         co_await _call(QByteArray("POST"), QStringLiteral("/token"), QStringLiteral("grant_type=pkce"), body);
-    if (!*alive)
-        throw StateError(QStringLiteral("The authentication client was disposed"));
     AuthSession session = sessionFromJson(json, _now());
     _setSession(session, AuthChangeEvent::SignedIn);
     co_return session;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -191,9 +192,10 @@ signals:
 
 private:
     struct Reply;
+    struct ReplyWait;
     QCoro::Task<Reply> _request(QByteArray method, QString path, QString query, Json body, QString bearer);
     QCoro::Task<Json> _call(QByteArray method, QString path, QString query, Json body, QString bearer = {});
-    QCoro::Task<void> _restore();
+    AuthResponse _adoptSession(const Json& json);
     QCoro::Task<void> _refresh(QString refreshToken);
     void _setSession(std::optional<AuthSession> session, AuthChangeEvent event);
     void _scheduleRefresh();
@@ -221,6 +223,8 @@ private:
     bool m_persisting = false;
     bool m_persistDirty = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Requests waiting for their replies; the destructor finishes those still on the wire.
+    std::vector<std::shared_ptr<ReplyWait>> m_waits;
 };
 
 } // namespace korvane

@@ -136,11 +136,6 @@ DateTime DateTime::local(int year, int month, int day, int hour, int minute, int
     return fromMicrosecondsSinceEpoch(localToUtcMicros(wall), false);
 }
 
-DateTime DateTime::fromQDateTime(const QDateTime& dt)
-{
-    return fromMillisecondsSinceEpoch(dt.toMSecsSinceEpoch(), dt.timeSpec() == Qt::UTC);
-}
-
 DateTime DateTime::now()
 {
     return Clock::now();
@@ -204,11 +199,6 @@ QString DateTime::toIso8601String() const
 QString DateTime::toString() const
 {
     return format(QLatin1Char(' '));
-}
-
-QDateTime DateTime::toQDateTime() const
-{
-    return QDateTime::fromMSecsSinceEpoch(floorDiv(m_micros, 1000), m_utc ? Qt::UTC : Qt::LocalTime);
 }
 
 std::optional<DateTime> DateTime::tryParse(const QString& text)

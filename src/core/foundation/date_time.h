@@ -22,7 +22,6 @@ public:
                           int millisecond = 0, int microsecond = 0);
     static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
                         int millisecond = 0, int microsecond = 0);
-    static DateTime fromQDateTime(const QDateTime& dt);
     // The current local time, from the process clock (tests can set it).
     static DateTime now();
 
@@ -58,7 +57,6 @@ public:
     QString toIso8601String() const;
     // 2026-01-05 10:00:00.000[uuu][Z]
     QString toString() const;
-    QDateTime toQDateTime() const;
 
     bool operator==(const DateTime& o) const { return m_micros == o.m_micros && m_utc == o.m_utc; }
     bool operator!=(const DateTime& o) const { return !(*this == o); }

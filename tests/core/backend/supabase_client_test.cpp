@@ -823,23 +823,83 @@ private slots:
         QCOMPARE(SupabaseClient({url, QStringLiteral("k"), store}).storageKey(), key);
     }
 
-    void disposedDuringARequestDoesNotCrash()
+    // Destroying the client while a request is on the wire finishes that request at once: an
+    // awaiting caller gets the disposed error, an internal one (refresh, deep-link exchange) ends
+    // quietly, and no coroutine frame is left behind (LeakSanitizer checks at exit).
+    void disposedMidRequestFinishesEveryWait_data()
     {
-        emu->setDelay(300);
-        auto client = makeClient();
-        auto out = std::make_shared<Outcome<AuthResponse>>();
-        auto task = [](SupabaseClient* c, std::shared_ptr<Outcome<AuthResponse>> o) -> QCoro::Task<void> {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("password sign-in") << "signIn"
+                                          << "/token"
+                                          << "grant_type=password";
+        QTest::newRow("sign-up") << "signUp"
+                                 << "/signup"
+                                 << "";
+        QTest::newRow("sign-out") << "signOut"
+                                  << "/logout"
+                                  << "scope=local";
+        QTest::newRow("deep-link code exchange") << "deepLink"
+                                                 << "/token"
+                                                 << "grant_type=pkce";
+        QTest::newRow("refresh") << "refresh"
+                                 << "/token"
+                                 << "grant_type=refresh_token";
+    }
+    void disposedMidRequestFinishesEveryWait()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        TestClock clock;
+        emu->setClock(clock.source());
+        const bool signedIn = operation == QLatin1String("signOut") || operation == QLatin1String("refresh");
+        auto client = signedIn ? signedInClient(ticking()) : makeClient();
+        QUrl link;
+        if (operation == QLatin1String("deepLink")) {
+            QUrl opened;
+            UrlLauncher::setOpener([&](const QUrl& url) {
+                opened = url;
+                return true;
+            });
+            QVERIFY(run(client->signInWithOAuth(QStringLiteral("google"))).value);
+            link = QUrl(QString::fromUtf8(rawRequest("GET", opened).location));
+        }
+        emu->setDelay(600000); // answered long after the test
+
+        auto out = std::make_shared<Outcome<Done>>();
+        auto awaitIt = [](QCoro::Task<void> task, std::shared_ptr<Outcome<Done>> o) -> QCoro::Task<void> {
             try {
-                o->value = co_await c->signInWithPassword(kEmail, kPassword);
+                co_await std::move(task);
+                o->value = Done{};
             } catch (...) {
                 o->error = std::current_exception();
             }
             o->finished = true;
-        }(client.get(), out);
-        QTest::qWait(50);
+        };
+        auto discard = [](auto task) -> QCoro::Task<void> { co_await std::move(task); };
+        std::optional<QCoro::Task<void>> awaiting;
+        if (operation == QLatin1String("signIn"))
+            awaiting = awaitIt(discard(client->signInWithPassword(kEmail, kPassword)), out);
+        else if (operation == QLatin1String("signUp"))
+            awaiting = awaitIt(discard(client->signUp(QStringLiteral("new@example.com"), kPassword)), out);
+        else if (operation == QLatin1String("signOut"))
+            awaiting = awaitIt(client->signOut(), out);
+        else if (operation == QLatin1String("deepLink"))
+            QVERIFY(client->handleDeepLink(link));
+        else
+            clock.advanceSeconds(kDueAfter);
+        QVERIFY(waitUntil([&] { return !requestsTo(path, query).isEmpty(); }));
+
+        QSignalSpy errors(client.get(), &SupabaseClient::authStateChangeError);
         client.reset();
-        QTest::qWait(500);
-        QVERIFY(!out->value); // either never resumed or failed; nothing touched the dead client
+        if (awaiting) {
+            QVERIFY(out->finished);
+            QCOMPARE(errorText(out->error), QStringLiteral("Bad state: The authentication client was disposed"));
+        }
+        QCOMPARE(errors.size(), 0);
+        drainEvents(); // nothing queued by the finished requests reaches the dead client
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "admin/ui/theme/win98_group_box.h"
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
+#include "admin/ui/widgets/colour_swatch.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 #include "admin/ui/widgets/share_bar.h"
@@ -29,29 +30,6 @@ constexpr QRgb materialGrey = 0xFF9E9E9E;
 constexpr QRgb materialBlue = 0xFF2196F3;
 constexpr QRgb materialGrey700 = 0xFF616161;
 
-// A filled shape in one colour: a square or a dot.
-class Swatch : public QWidget {
-public:
-    Swatch(const QColor& colour, int size, bool round) : m_colour(colour), m_round(round) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_colour);
-        if (m_round)
-            p.drawEllipse(rect());
-        else
-            p.drawRect(rect());
-    }
-
-private:
-    QColor m_colour;
-    bool m_round;
-};
-
 QWidget* row(std::initializer_list<std::pair<QWidget*, int>> parts, int spacing = 8)
 {
     auto* w = new QWidget;
@@ -66,9 +44,7 @@ QWidget* row(std::initializer_list<std::pair<QWidget*, int>> parts, int spacing 
 QWidget* column(const QList<QWidget*>& parts, int spacing = 8)
 {
     auto* w = new QWidget;
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
+    auto* l = makeColumn(w, spacing);
     for (QWidget* p : parts)
         l->addWidget(p);
     return w;
@@ -91,9 +67,7 @@ QWidget* eventTag(const QString& type, const QColor& colour)
 AnalyticsScreen::AnalyticsScreen(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
 {
     setSilverBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = makeColumn(this);
     auto* header = new Win98PageHeader(QStringLiteral("bar_chart"), QStringLiteral("Analytics Dashboard"));
     header->addTrailing(new Win98Button(QStringLiteral("Last 7 Days"), {}, {QStringLiteral("calendar_today")}));
     header->addTrailing(new Win98Button(QStringLiteral("Export"), {}, {QStringLiteral("download")}));
@@ -226,7 +200,7 @@ QWidget* AnalyticsScreen::_buildPlatformRow(const QString& name, int users, cons
 {
     auto* count = makeLabel(QString::number(users), 12, 700);
     count->setObjectName(QStringLiteral("platformCount"));
-    return row({{new Swatch(colour, 12, false), 0}, {makeLabel(name, 12), 1}, {count, 0}});
+    return row({{new ColourSwatch(colour, 12, ColourSwatch::Shape::Square), 0}, {makeLabel(name, 12), 1}, {count, 0}});
 }
 
 QWidget* AnalyticsScreen::_buildAIRow(const QString& label, const QString& value)
@@ -241,15 +215,14 @@ QWidget* AnalyticsScreen::_buildEventRow(const QString& time, const QString& typ
                                          const QColor& colour)
 {
     auto* timeLabel = plainLabel(time);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(11);
-    timeLabel->setFont(mono);
+    timeLabel->setFont(monoFont(11));
     QPalette pal = timeLabel->palette();
     pal.setColor(QPalette::WindowText, QColor(Win98AdminTheme::grey));
     timeLabel->setPalette(pal);
-    return row(
-        {{timeLabel, 0}, {new Swatch(colour, 8, true), 0}, {eventTag(type, colour), 0}, {makeLabel(text, 12), 1}});
+    return row({{timeLabel, 0},
+                {new ColourSwatch(colour, 8, ColourSwatch::Shape::Dot), 0},
+                {eventTag(type, colour), 0},
+                {makeLabel(text, 12), 1}});
 }
 
 } // namespace korvane

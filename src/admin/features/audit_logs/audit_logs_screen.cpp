@@ -70,27 +70,13 @@ QLabel* cellLabel(const QString& text, const QFont& font)
     return l;
 }
 
-QFont monospaced()
-{
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(12);
-    return f;
-}
-
 } // namespace
 
 AuditLogsScreen::AuditLogsScreen(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
 {
     setObjectName(QStringLiteral("AuditLogsScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    setSilverBackground(this);
+    auto* column = makeColumn(this);
 
     auto* header = new Win98PageHeader(QStringLiteral("security"), QStringLiteral("Security Audit Logs"), this);
     m_search = new QLineEdit;
@@ -209,7 +195,7 @@ QList<QWidget*> AuditLogsScreen::_buildLogRow(const AuditLog& log)
     details->setFixedWidth(200);
 
     return {
-        cellLabel(auditLogTimeText(log.timestamp), monospaced()), severity,
+        cellLabel(auditLogTimeText(log.timestamp), monoFont(12)), severity,
         cellLabel(log.action, Win98AdminTheme::font(12, 700)),    cellLabel(log.actor, Win98AdminTheme::font(12)),
         cellLabel(log.target, Win98AdminTheme::font(12)),         details,
     };

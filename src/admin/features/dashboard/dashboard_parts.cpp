@@ -23,13 +23,6 @@ void setColour(QLabel* label, const QColor& colour)
     label->setPalette(pal);
 }
 
-QFont courier(int px)
-{
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(px);
-    return f;
-}
 } // namespace
 
 // ---------------------------------------------------------------- StatCard
@@ -82,7 +75,7 @@ ActivityRow::ActivityRow(const QString& time, const QString& text, const QString
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(12);
     auto* timeLabel = makeLabel(time, 10, 400, grey);
-    timeLabel->setFont(courier(10));
+    timeLabel->setFont(monoFont(10));
     row->addWidget(timeLabel);
     row->addWidget(makeLabel(text, 12), 1);
     row->addWidget(makeLabel(actor, 10, 400, grey));

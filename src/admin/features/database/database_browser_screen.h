@@ -115,7 +115,6 @@ public:
     QString shownTable() const { return m_shownName; }
     QWidget* dataView() const { return m_dataView; }
     Win98PageHeader* tableHeader() const { return m_header; }
-    QList<QWidget*> tableEntries() const { return m_entries; }
 
 protected:
     void build() override;

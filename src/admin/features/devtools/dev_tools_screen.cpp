@@ -9,6 +9,7 @@
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/ui/widgets/flow_layout.h"
+#include "admin/ui/widgets/colour_swatch.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 #include "core/database/database.h"
@@ -58,25 +59,6 @@ private:
     QColor m_border;
 };
 
-class Dot : public QWidget {
-public:
-    explicit Dot(const QColor& colour) : m_colour(colour) { setFixedSize(8, 8); }
-    QColor colour() const { return m_colour; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_colour);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_colour;
-};
-
 QColor levelColour(const QString& level)
 {
     if (level == QLatin1String("error"))
@@ -92,14 +74,6 @@ QString clockText(const DateTime& t)
         .arg(t.hour(), 2, 10, QLatin1Char('0'))
         .arg(t.minute(), 2, 10, QLatin1Char('0'))
         .arg(t.second(), 2, 10, QLatin1Char('0'));
-}
-
-QFont courier(int px)
-{
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(px);
-    return f;
 }
 
 QString nowMillisText()
@@ -162,9 +136,7 @@ DevToolsScreen::DevToolsScreen(ProviderContainer& container, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("DevToolsScreen"));
     setSilverBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = makeColumn(this);
     outer->addWidget(new Win98PageHeader(QStringLiteral("build"), QStringLiteral("Developer Tools")));
 
     QVBoxLayout* body = nullptr;
@@ -182,9 +154,7 @@ DevToolsScreen::~DevToolsScreen() = default;
 QWidget* DevToolsScreen::_buildDataGeneration()
 {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = makeColumn(content, 12);
     column->addWidget(makeLabel(QStringLiteral("Generate test data for development:"), 12));
 
     auto* user =
@@ -246,9 +216,7 @@ QWidget* DevToolsScreen::_buildDangerZone()
 QWidget* DevToolsScreen::_buildLogs()
 {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = makeColumn(content, 8);
     auto* top = new QHBoxLayout;
     top->addWidget(makeLabel(QStringLiteral("Recent activity:"), 12), 1);
     auto* clear =
@@ -269,9 +237,7 @@ QWidget* DevToolsScreen::_buildLogs()
     QPalette pal = m_logList->palette();
     pal.setColor(QPalette::Window, QColor(Win98AdminTheme::white));
     m_logList->setPalette(pal);
-    m_logColumn = new QVBoxLayout(m_logList);
-    m_logColumn->setContentsMargins(0, 0, 0, 0);
-    m_logColumn->setSpacing(4);
+    m_logColumn = makeColumn(m_logList, 4);
     m_logColumn->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -310,13 +276,13 @@ void DevToolsScreen::showLogs(const QList<DevLog>& logs)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        auto* dot = new Dot(levelColour(log.level));
+        auto* dot = new ColourSwatch(levelColour(log.level), 8, ColourSwatch::Shape::Dot);
         dot->setObjectName(QStringLiteral("logDot"));
         dot->setProperty("colour", dot->colour());
         line->addWidget(dot, 0, Qt::AlignVCenter);
         auto* time = makeLabel(clockText(log.timestamp.toLocal()), 11, 400, grey);
         time->setObjectName(QStringLiteral("logTime"));
-        time->setFont(courier(11));
+        time->setFont(monoFont(11));
         line->addWidget(time, 0, Qt::AlignTop);
         auto* message = makeLabel(log.message, 12);
         message->setObjectName(QStringLiteral("logMessage"));

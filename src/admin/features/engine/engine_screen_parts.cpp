@@ -16,9 +16,7 @@ namespace korvane::engine_screen {
 namespace {
 QFont courier(int px, int weight = 400)
 {
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(px);
+    QFont f = monoFont(px);
     f.setWeight(QFont::Weight(weight));
     return f;
 }

@@ -106,14 +106,8 @@ FeatureFlagsScreen::FeatureFlagsScreen(ProviderContainer& container, QWidget* pa
     : ConsumerWidget(container, parent)
 {
     setObjectName(QStringLiteral("FeatureFlagsScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    setSilverBackground(this);
+    auto* column = makeColumn(this);
 
     auto* header = new Win98PageHeader(QStringLiteral("toggle_on"), QStringLiteral("Feature Flags"), this);
     header->addTrailing(
@@ -127,8 +121,7 @@ FeatureFlagsScreen::FeatureFlagsScreen(ProviderContainer& container, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
-    body->setAutoFillBackground(true);
-    body->setPalette(pal);
+    setSilverBackground(body);
     auto* sections = new QVBoxLayout(body);
     sections->setContentsMargins(8, 8, 8, 8);
     sections->setSpacing(8);
@@ -154,8 +147,7 @@ FeatureFlagsScreen::FeatureFlagsScreen(ProviderContainer& container, QWidget* pa
     sections->addWidget(legendBox);
     sections->addStretch(1);
     scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(pal);
+    setSilverBackground(scroll->viewport());
     column->addWidget(scroll, 1);
 
     rebuild();

@@ -24,8 +24,6 @@ public:
     QPlainTextEdit* bodyField() const { return _body; }
     QComboBox* audienceBox() const { return _audienceBox; }
     QComboBox* platformBox() const { return _platformBox; }
-    QString selectedAudience() const { return _audience; }
-    QString selectedPlatform() const { return _platform; }
 
     // The open rate as the list shows it: opened / sent * 100 with one decimal.
     static QString openRateText(std::int64_t sent, std::int64_t opened);

@@ -11,6 +11,7 @@
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/data_table.h"
+#include "admin/ui/widgets/page_widgets.h"
 #include "admin/ui/widgets/pill_label.h"
 #include "admin/features/quick_actions/quick_action_sections.h"
 
@@ -27,24 +28,6 @@ namespace korvane {
 const QString QuickActionsScreen::sampleAdmin = QStringLiteral("admin@korvane.app");
 
 namespace {
-
-QLabel* textLabel(const QString& text, int px, int weight, const QColor& color)
-{
-    auto* l = plainLabel(text);
-    l->setFont(Win98AdminTheme::font(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
-QLabel* iconLabel(const QString& name, int px, const QColor& color)
-{
-    auto* l = new QLabel;
-    l->setFixedSize(px, px);
-    l->setPixmap(materialPixmap(name, px, color));
-    return l;
-}
 
 // A 1-pixel grey line with some air above and below.
 QWidget* divider()
@@ -87,14 +70,6 @@ QWidget* band(QWidget* left, QWidget* right)
     return w;
 }
 
-QFont monospaced()
-{
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(12);
-    return f;
-}
-
 } // namespace
 
 QColor quickActionStatusColor(const QString& status)
@@ -107,14 +82,8 @@ QuickActionsScreen::QuickActionsScreen(ProviderContainer& container, QWidget* pa
     : ConsumerWidget(container, parent)
 {
     setObjectName(QStringLiteral("QuickActionsScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    setSilverBackground(this);
+    auto* column = makeColumn(this);
 
     const QColor red(Win98AdminTheme::danger);
     auto* header = new Win98PageHeader(QStringLiteral("bolt"), QStringLiteral("Quick Actions"), this);
@@ -123,14 +92,13 @@ QuickActionsScreen::QuickActionsScreen(ProviderContainer& container, QWidget* pa
     auto* cautionRow = new QHBoxLayout(caution);
     cautionRow->setContentsMargins(8, 0, 0, 0);
     cautionRow->setSpacing(4);
-    cautionRow->addWidget(iconLabel(QStringLiteral("warning"), 16, red));
-    cautionRow->addWidget(textLabel(QStringLiteral("Use with caution - actions affect all users"), 11, 400, red));
+    cautionRow->addWidget(makeIconLabel(QStringLiteral("warning"), 16, red));
+    cautionRow->addWidget(makeLabel(QStringLiteral("Use with caution - actions affect all users"), 11, 400, red));
     header->addLeading(caution);
     column->addWidget(header);
 
     auto* body = new QWidget;
-    body->setAutoFillBackground(true);
-    body->setPalette(pal);
+    setSilverBackground(body);
     auto* bands = new QVBoxLayout(body);
     bands->setContentsMargins(8, 8, 8, 8);
     bands->setSpacing(8);
@@ -206,13 +174,13 @@ QWidget* QuickActionsScreen::_buildAction(const QString& title, const QString& d
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(iconLabel(icon, 32, QColor(isDanger ? Win98AdminTheme::danger : Win98AdminTheme::navy)), 0,
+    row->addWidget(makeIconLabel(icon, 32, QColor(isDanger ? Win98AdminTheme::danger : Win98AdminTheme::navy)), 0,
                    Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(title, 13, 700, QColor(Win98AdminTheme::black)));
-    QLabel* details = textLabel(description, 11, 400, QColor(Win98AdminTheme::grey));
+    texts->addWidget(makeLabel(title, 13, 700, QColor(Win98AdminTheme::black)));
+    QLabel* details = makeLabel(description, 11, 400, QColor(Win98AdminTheme::grey));
     details->setWordWrap(true);
     texts->addWidget(details);
     row->addLayout(texts, 1);
@@ -291,7 +259,7 @@ ConfirmDialog* QuickActionsScreen::_showUpdateDialog(bool isHard)
 QList<QWidget*> QuickActionsScreen::_buildHistoryRow(const QString& time, const QString& action, const QString& status)
 {
     auto* timeCell = plainLabel(time);
-    timeCell->setFont(monospaced());
+    timeCell->setFont(monoFont(12));
     auto* actionCell = plainLabel(action);
     actionCell->setFont(Win98AdminTheme::font(12));
     auto* adminCell = plainLabel(sampleAdmin);

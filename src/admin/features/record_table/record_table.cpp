@@ -4,6 +4,7 @@
 #include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_text_field.h"
+#include "admin/ui/widgets/page_widgets.h"
 
 #include <QHelpEvent>
 #include <QHeaderView>
@@ -59,12 +60,8 @@ Qt::ItemFlags RecordTableModelBase::flags(const QModelIndex& index) const
 
 QFont RecordTableModelBase::cellFont(CellKind kind)
 {
-    if (kind == CellKind::Mono) {
-        QFont f(QStringLiteral("Courier New"));
-        f.setStyleHint(QFont::Monospace);
-        f.setPixelSize(cellPixelSize);
-        return f;
-    }
+    if (kind == CellKind::Mono)
+        return monoFont(cellPixelSize);
     return Win98AdminTheme::font(cellPixelSize);
 }
 

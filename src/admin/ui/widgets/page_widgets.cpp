@@ -21,6 +21,14 @@ QLabel* makeLabel(const QString& text, int px, int weight, const QColor& colour)
     return l;
 }
 
+QFont monoFont(int px)
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(px);
+    return f;
+}
+
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {

@@ -6,6 +6,7 @@
 #include <QRgb>
 #include <QString>
 
+class QFont;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -19,6 +20,8 @@ namespace korvane {
 // A label in the theme's font at px logical pixels, weight 400 or 700, in colour.
 QLabel* makeLabel(const QString& text, int px = 12, int weight = 400,
                   const QColor& colour = QColor(Win98AdminTheme::black));
+// The monospaced font of log lines, codes and figures ("Courier New", else any monospace).
+QFont monoFont(int px);
 // A Material icon glyph as a fixed-size label.
 QLabel* makeIconLabel(const QString& name, int px, const QColor& colour);
 // A horizontal line, thickness pixels high, in colour.

@@ -377,6 +377,51 @@ private slots:
         auto sub = f.container->subscribe(loginFormProvider, [] {});
         QCOMPARE(f.container->read(loginFormProvider), LoginFormState{});
     }
+
+    // Closing the console mid-request, in start-up's order (container, then client): the form's and
+    // the notifier's waits end inside the client's destructor and publish into nothing.
+    void teardownMidRequestEndsEveryWait_data()
+    {
+        QTest::addColumn<bool>("signUp");
+        QTest::newRow("sign-in") << false;
+        QTest::newRow("sign-up") << true;
+    }
+    void teardownMidRequestEndsEveryWait()
+    {
+        QFETCH(bool, signUp);
+        AuthFixture f;
+        f.startClient();
+        f.emulator.setDelay(600000); // answered long after the test
+        std::weak_ptr<void> form;
+        std::weak_ptr<AuthNotifier> auth = f.auth();
+        QCoro::Task<> task = [&] {
+            if (signUp) {
+                auto n = f.container->readNotifier(signupFormProvider);
+                form = n;
+                n->setFullName(QStringLiteral("Ada Admin"));
+                n->setEmail(QStringLiteral("new@korvane.app"));
+                n->setPassword(QStringLiteral("Secret123"));
+                n->setConfirmPassword(QStringLiteral("Secret123"));
+                n->togglePrivacyAcceptance();
+                return n->submit();
+            }
+            auto n = f.container->readNotifier(loginFormProvider);
+            form = n;
+            n->setEmail(kAdminEmail);
+            n->setPassword(kAdminPassword);
+            return n->submit();
+        }();
+        const QString path = signUp ? QStringLiteral("/signup") : QStringLiteral("/token");
+        QVERIFY(waitUntil([&] { return f.emulator.requestCount(path) > 0; }));
+
+        f.container.reset();
+        QVERIFY(!task.isReady());
+        f.client.reset();
+        QVERIFY(task.isReady());
+        QVERIFY(form.expired());
+        QVERIFY(auth.expired());
+        drainEvents();
+    }
 };
 
 QTEST_GUILESS_MAIN(AuthNotifierTest)

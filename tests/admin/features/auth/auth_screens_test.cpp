@@ -227,6 +227,18 @@ private slots:
         QCOMPARE((*shown)->textFormat(), Qt::PlainText);
     }
 
+    // The start-up failure quotes the settings' own values: shown as plain text too.
+    void startupErrorShowsItsMessageAsPlainText()
+    {
+        const QString message = QStringLiteral("backendUrl must be an http or https address, got \"<b>x</b>\"");
+        StartupErrorScreen screen(message);
+        QCOMPARE(screen.message(), message);
+        const auto labels = screen.findChildren<QLabel*>();
+        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == message; });
+        QVERIFY(shown != labels.end());
+        QCOMPARE((*shown)->textFormat(), Qt::PlainText);
+    }
+
     // The waiting view of a browser sign-in offers "Cancel" (and only that one: an e-mail sign-in
     // ends by itself); a callback that comes after the cancel changes nothing.
     void browserSignInCanBeCancelled()

@@ -44,7 +44,6 @@ public:
     }
 
     const Case& value() const { return m_case; }
-    bool isInitial() const { return std::holds_alternative<Initial>(m_case); }
     bool isLoading() const { return std::holds_alternative<Loading>(m_case); }
     bool isAuthenticated() const { return std::holds_alternative<Authenticated>(m_case); }
     bool isUnauthenticated() const { return std::holds_alternative<Unauthenticated>(m_case); }

@@ -1,13 +1,10 @@
 #include "admin/features/auth/providers/login_form_provider.h"
 
-#include "admin/features/auth/providers/auth_provider.h"
-#include "core/foundation/errors.h"
-
 #include <QRegularExpression>
 
 namespace korvane {
 
-LoginFormNotifier::LoginFormNotifier(state::Ref ref) : StateNotifier(LoginFormState{}), m_ref(std::move(ref)) {}
+LoginFormNotifier::LoginFormNotifier(state::Ref ref) : AuthFormNotifier(std::move(ref)) {}
 
 std::optional<QString> LoginFormNotifier::_validateEmail(const QString& email)
 {
@@ -33,64 +30,36 @@ std::optional<QString> LoginFormNotifier::_validatePassword(const QString& passw
 
 void LoginFormNotifier::setEmail(const QString& email)
 {
-    auto next = state();
-    next.email = email;
-    next.emailError = _validateEmail(email);
-    setState(std::move(next));
+    edit([&](LoginFormState& s) {
+        s.email = email;
+        s.emailError = _validateEmail(email);
+    });
 }
 
 void LoginFormNotifier::setPassword(const QString& password)
 {
-    auto next = state();
-    next.password = password;
-    next.passwordError = _validatePassword(password);
-    setState(std::move(next));
+    edit([&](LoginFormState& s) {
+        s.password = password;
+        s.passwordError = _validatePassword(password);
+    });
 }
 
 void LoginFormNotifier::togglePasswordVisibility()
 {
-    auto next = state();
-    next.obscurePassword = !next.obscurePassword;
-    setState(std::move(next));
+    edit([](LoginFormState& s) { s.obscurePassword = !s.obscurePassword; });
 }
 
 void LoginFormNotifier::toggleRememberMe()
 {
-    auto next = state();
-    next.rememberMe = !next.rememberMe;
-    setState(std::move(next));
+    edit([](LoginFormState& s) { s.rememberMe = !s.rememberMe; });
 }
 
 QCoro::Task<> LoginFormNotifier::submit()
 {
-    if (!LoginFormStateX::isValid(state()))
-        co_return;
-    // The form may be discarded while the sign-in runs (the gate replaces its window); keep
-    // this notifier alive until the coroutine ends. Its publications are then no-ops.
-    auto self = shared_from_this();
-    auto submitting = state();
-    submitting.isSubmitting = true;
-    submitting.generalError.reset();
-    setState(submitting);
-
-    std::optional<QString> failure;
-    try {
-        auto auth = m_ref.readNotifier(authStateProvider);
-        co_await auth->signInWithEmail(submitting.email, submitting.password);
-        const AuthState outcome = m_ref.read(authStateProvider);
-        auto done = state();
-        done.isSubmitting = false;
-        if (const auto* error = outcome.errorMessage())
-            done.generalError = *error;
-        setState(std::move(done));
-        co_return;
-    } catch (...) {
-        failure = QStringLiteral("Login failed: ") + errorText(std::current_exception());
-    }
-    auto done = state();
-    done.isSubmitting = false;
-    done.generalError = failure;
-    setState(std::move(done));
+    return runSubmit(
+        LoginFormStateX::isValid(state()),
+        [](AuthNotifier& auth, const LoginFormState& form) { return auth.signInWithEmail(form.email, form.password); },
+        QStringLiteral("Login failed: "));
 }
 
 } // namespace korvane

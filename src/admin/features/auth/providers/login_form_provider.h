@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/features/auth/models/login_form_state.h"
-#include "core/state/providers.h"
+#include "admin/features/auth/providers/auth_form_notifier.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -9,8 +9,7 @@
 namespace korvane {
 
 // Owns the sign-in form: validates as the administrator types and runs the sign-in.
-class LoginFormNotifier : public state::StateNotifier<LoginFormState>,
-                          public std::enable_shared_from_this<LoginFormNotifier> {
+class LoginFormNotifier : public AuthFormNotifier<LoginFormState> {
 public:
     explicit LoginFormNotifier(state::Ref ref);
 
@@ -25,9 +24,6 @@ public:
     // The e-mail rule of both forms: none when the address passes.
     static std::optional<QString> _validateEmail(const QString& email);
     static std::optional<QString> _validatePassword(const QString& password);
-
-private:
-    state::Ref m_ref;
 };
 
 inline const state::StateNotifierProvider<LoginFormNotifier> loginFormProvider{

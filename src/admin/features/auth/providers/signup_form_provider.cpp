@@ -1,8 +1,6 @@
 #include "admin/features/auth/providers/signup_form_provider.h"
 
-#include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/providers/login_form_provider.h"
-#include "core/foundation/errors.h"
 
 #include <algorithm>
 
@@ -22,7 +20,7 @@ std::optional<QString> confirmationError(const QString& password, const QString&
 }
 } // namespace
 
-SignupFormNotifier::SignupFormNotifier(state::Ref ref) : StateNotifier(SignupFormState{}), m_ref(std::move(ref)) {}
+SignupFormNotifier::SignupFormNotifier(state::Ref ref) : AuthFormNotifier(std::move(ref)) {}
 
 std::optional<QString> SignupFormNotifier::_validatePassword(const QString& password)
 {
@@ -51,86 +49,60 @@ std::optional<QString> SignupFormNotifier::_validateFullName(const QString& full
 
 void SignupFormNotifier::setFullName(const QString& fullName)
 {
-    auto next = state();
-    next.fullName = fullName;
-    next.fullNameError = _validateFullName(fullName);
-    setState(std::move(next));
+    edit([&](SignupFormState& s) {
+        s.fullName = fullName;
+        s.fullNameError = _validateFullName(fullName);
+    });
 }
 
 void SignupFormNotifier::setEmail(const QString& email)
 {
-    auto next = state();
-    next.email = email;
-    next.emailError = LoginFormNotifier::_validateEmail(email);
-    setState(std::move(next));
+    edit([&](SignupFormState& s) {
+        s.email = email;
+        s.emailError = LoginFormNotifier::_validateEmail(email);
+    });
 }
 
 void SignupFormNotifier::setPassword(const QString& password)
 {
-    auto next = state();
-    next.password = password;
-    next.passwordError = _validatePassword(password);
-    next.confirmPasswordError = confirmationError(password, next.confirmPassword);
-    setState(std::move(next));
+    edit([&](SignupFormState& s) {
+        s.password = password;
+        s.passwordError = _validatePassword(password);
+        s.confirmPasswordError = confirmationError(password, s.confirmPassword);
+    });
 }
 
 void SignupFormNotifier::setConfirmPassword(const QString& confirmPassword)
 {
-    auto next = state();
-    next.confirmPassword = confirmPassword;
-    next.confirmPasswordError = confirmationError(next.password, confirmPassword);
-    setState(std::move(next));
+    edit([&](SignupFormState& s) {
+        s.confirmPassword = confirmPassword;
+        s.confirmPasswordError = confirmationError(s.password, confirmPassword);
+    });
 }
 
 void SignupFormNotifier::togglePasswordVisibility()
 {
-    auto next = state();
-    next.obscurePassword = !next.obscurePassword;
-    setState(std::move(next));
+    edit([](SignupFormState& s) { s.obscurePassword = !s.obscurePassword; });
 }
 
 void SignupFormNotifier::toggleConfirmPasswordVisibility()
 {
-    auto next = state();
-    next.obscureConfirmPassword = !next.obscureConfirmPassword;
-    setState(std::move(next));
+    edit([](SignupFormState& s) { s.obscureConfirmPassword = !s.obscureConfirmPassword; });
 }
 
 void SignupFormNotifier::togglePrivacyAcceptance()
 {
-    auto next = state();
-    next.acceptedPrivacy = !next.acceptedPrivacy;
-    setState(std::move(next));
+    edit([](SignupFormState& s) { s.acceptedPrivacy = !s.acceptedPrivacy; });
 }
 
 QCoro::Task<> SignupFormNotifier::submit()
 {
-    if (!SignupFormStateX::isValid(state()))
-        co_return;
-    auto self = shared_from_this();
-    auto submitting = state();
-    submitting.isSubmitting = true;
-    submitting.generalError.reset();
-    setState(submitting);
-
-    std::optional<QString> failure;
-    try {
-        auto auth = m_ref.readNotifier(authStateProvider);
-        co_await auth->signUpWithEmail(submitting.email, submitting.password, submitting.fullName);
-        const AuthState outcome = m_ref.read(authStateProvider);
-        auto done = state();
-        done.isSubmitting = false;
-        if (const auto* error = outcome.errorMessage())
-            done.generalError = *error;
-        setState(std::move(done));
-        co_return;
-    } catch (...) {
-        failure = QStringLiteral("Signup failed: ") + errorText(std::current_exception());
-    }
-    auto done = state();
-    done.isSubmitting = false;
-    done.generalError = failure;
-    setState(std::move(done));
+    return runSubmit(
+        SignupFormStateX::isValid(state()),
+        [](AuthNotifier& auth, const SignupFormState& form) {
+            return auth.signUpWithEmail(form.email, form.password, form.fullName);
+        },
+        QStringLiteral("Signup failed: "));
 }
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/features/auth/models/signup_form_state.h"
-#include "core/state/providers.h"
+#include "admin/features/auth/providers/auth_form_notifier.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -9,8 +9,7 @@
 namespace korvane {
 
 // Owns the sign-up form: validates as the administrator types and runs the sign-up.
-class SignupFormNotifier : public state::StateNotifier<SignupFormState>,
-                           public std::enable_shared_from_this<SignupFormNotifier> {
+class SignupFormNotifier : public AuthFormNotifier<SignupFormState> {
 public:
     explicit SignupFormNotifier(state::Ref ref);
 
@@ -27,9 +26,6 @@ public:
 
     static std::optional<QString> _validatePassword(const QString& password);
     static std::optional<QString> _validateFullName(const QString& fullName);
-
-private:
-    state::Ref m_ref;
 };
 
 inline const state::StateNotifierProvider<SignupFormNotifier> signupFormProvider{

@@ -86,20 +86,11 @@ void PrivacyPolicyScreen::build()
     marginLayout->addWidget(box);
     dialog->addWidget(margin, 1);
 
-    m_body = new QScrollArea(box);
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setWidgetResizable(true);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = buildBodyScroll(box);
     box->contentLayout()->addWidget(m_body);
 
-    auto* content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::white));
-    content->setPalette(pal);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(0);
+    QVBoxLayout* col = nullptr;
+    auto* content = buildBodyContent(QColor(Win98AdminTheme::white), 16, &col);
     col->addWidget(authLabel(QStringLiteral("PRIVACY POLICY"), 20, 700, kBlack, content));
     col->addWidget(authLabel(QStringLiteral("Korvane Admin - Internal Dashboard"), 12, 400,
                              QColor(Win98AdminTheme::grey), content));

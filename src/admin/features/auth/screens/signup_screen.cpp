@@ -1,69 +1,43 @@
 #include "admin/features/auth/screens/signup_screen.h"
 
-#include "admin/ui/navigation/focus_on_show.h"
-#include "admin/ui/navigation/page_stack.h"
-#include "admin/ui/theme/google_sign_in_button.h"
-#include "admin/ui/theme/win98_admin_theme.h"
-#include "admin/ui/theme/win98_auth_button.h"
-#include "admin/ui/theme/win98_checkbox.h"
-#include "admin/ui/theme/win98_text_field.h"
-#include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/providers/signup_form_provider.h"
 #include "admin/features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/navigation/focus_on_show.h"
+#include "admin/ui/navigation/page_stack.h"
+#include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_checkbox.h"
+#include "admin/ui/theme/win98_text_field.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korvane {
 
-namespace {
-const QColor kBlack(Win98AdminTheme::black);
-const QString kHiddenHint = QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
-} // namespace
-
-SignupScreen::SignupScreen(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
+SignupScreen::SignupScreen(ProviderContainer& container, QWidget* parent)
+    : AuthFormScreen(container, 720, QStringLiteral("person_add"), QStringLiteral("KORVANE ADMIN - SIGN UP"), parent)
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new AuthScreenFrame(480, 720, this);
-    root->addWidget(frame);
-
-    auto* dialog = frame->dialog()->contentLayout();
-    m_titleBar =
-        new AuthTitleBar(QStringLiteral("person_add"), QStringLiteral("KORVANE ADMIN - SIGN UP"), frame->dialog());
-    m_titleBar->addButton(_buildTitleBarButton([this] { close(); }));
-    dialog->addWidget(m_titleBar);
-
-    m_body = new QScrollArea(frame->dialog());
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setWidgetResizable(true);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->setWidget(buildBody());
-    dialog->addWidget(m_body, 1);
+    titleBar()->addButton(_buildTitleBarButton([this] { close(); }));
+    addBody([this] { return buildBody(); });
 
     rebuild();
 
-    // Keyboard: open on the first field; Enter in a field signs up when SIGN UP would (the form
-    // state decides, the button is only redrawn on the next build); Escape closes as "X" does.
+    // Keyboard: open on the first field; Enter in a field signs up when SIGN UP would; Escape
+    // closes as "X" does.
     focusOnShow(this, m_fullName->lineEdit());
-    for (Win98TextField* field : {m_fullName, m_email, m_password, m_confirm})
-        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-            const SignupFormState form = this->container().read(signupFormProvider);
-            if (SignupFormStateX::isValid(form) && !form.isSubmitting)
-                this->container().readNotifier(signupFormProvider)->submit();
-        });
+    submitOnEnter({m_fullName, emailField(), passwordField(), m_confirm}, [this] {
+        const SignupFormState form = this->container().read(signupFormProvider);
+        if (SignupFormStateX::isValid(form) && !form.isSubmitting)
+            this->container().readNotifier(signupFormProvider)->submit();
+    });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
     escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 AuthTitleBarButton* SignupScreen::_buildTitleBarButton(std::function<void()> action)
 {
-    return new AuthTitleBarButton(QStringLiteral("X"), std::move(action), m_titleBar);
+    return new AuthTitleBarButton(QStringLiteral("X"), std::move(action), titleBar());
 }
 
 void SignupScreen::close()
@@ -75,14 +49,8 @@ void SignupScreen::close()
 
 QWidget* SignupScreen::buildBody()
 {
-    auto* content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, QColor(Win98AdminTheme::silver));
-    content->setPalette(pal);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(0);
+    QVBoxLayout* col = nullptr;
+    auto* content = newContent(&col);
     col->addWidget(buildHeadingBox(QStringLiteral("Create Admin Account"), content));
     col->addSpacing(24);
 
@@ -96,34 +64,17 @@ QWidget* SignupScreen::buildBody()
     form->addWidget(m_fullName);
     form->addSpacing(16);
 
-    m_email = new Win98TextField(
-        QStringLiteral("Email:"), QStringLiteral("admin@korvane.app"),
-        [&c](const QString& text) { c.readNotifier(signupFormProvider)->setEmail(text); },
-        {.obscureText = false, .suffixIcon = nullptr, .keyboardType = Win98KeyboardType::EmailAddress, .errorText = {}},
-        panel);
-    form->addWidget(m_email);
+    addEmailField(
+        form, [&c](const QString& text) { c.readNotifier(signupFormProvider)->setEmail(text); }, panel);
+    addPasswordField(
+        form, [&c](const QString& text) { c.readNotifier(signupFormProvider)->setPassword(text); },
+        [&c] { c.readNotifier(signupFormProvider)->togglePasswordVisibility(); }, panel);
     form->addSpacing(16);
 
-    m_visibility =
-        buildVisibilityButton([&c] { c.readNotifier(signupFormProvider)->togglePasswordVisibility(); }, panel);
-    m_password = new Win98TextField(
-        QStringLiteral("Password:"), kHiddenHint,
-        [&c](const QString& text) { c.readNotifier(signupFormProvider)->setPassword(text); },
-        {.obscureText = true, .suffixIcon = m_visibility, .keyboardType = Win98KeyboardType::Text, .errorText = {}},
-        panel);
-    form->addWidget(m_password);
-    form->addSpacing(16);
-
-    m_confirmVisibility =
-        buildVisibilityButton([&c] { c.readNotifier(signupFormProvider)->toggleConfirmPasswordVisibility(); }, panel);
-    m_confirm = new Win98TextField(
-        QStringLiteral("Confirm Password:"), kHiddenHint,
+    m_confirm = newPasswordField(
+        QStringLiteral("Confirm Password:"),
         [&c](const QString& text) { c.readNotifier(signupFormProvider)->setConfirmPassword(text); },
-        {.obscureText = true,
-         .suffixIcon = m_confirmVisibility,
-         .keyboardType = Win98KeyboardType::Text,
-         .errorText = {}},
-        panel);
+        [&c] { c.readNotifier(signupFormProvider)->toggleConfirmPasswordVisibility(); }, &m_confirmVisibility, panel);
     form->addWidget(m_confirm);
     form->addSpacing(16);
 
@@ -137,34 +88,10 @@ QWidget* SignupScreen::buildBody()
     m_privacy->labelWidget()->setFont(underlined);
     form->addWidget(m_privacy);
 
-    m_messageGap = new QWidget(panel);
-    m_messageGap->setFixedHeight(16);
-    form->addWidget(m_messageGap);
-    m_messageBox = buildMessageBox(&m_messageText, panel);
-    form->addWidget(m_messageBox);
-    form->addSpacing(16);
-
-    m_submit =
-        new Win98AuthButton(QStringLiteral("SIGN UP"), nullptr, {.isLoading = false, .width = {}, .height = 40}, panel);
-    form->addWidget(m_submit);
-    form->addSpacing(16);
-    form->addWidget(buildOrSeparator(panel));
-    form->addSpacing(16);
-
-    m_google = new GoogleSignInButton(
-        QStringLiteral("Sign up with Google"), [&c] { c.readNotifier(authStateProvider)->signInWithGoogle(); }, panel);
-    form->addWidget(m_google);
-    form->addSpacing(16);
-
-    auto* loginRow = new QHBoxLayout;
-    loginRow->setSpacing(0);
-    loginRow->addStretch(1);
-    loginRow->addWidget(authLabel(QStringLiteral("Already have account? "), 12, 400, kBlack, panel));
-    m_login = AuthLink::navyLink(
-        QStringLiteral("Login"), [this] { close(); }, panel);
-    loginRow->addWidget(m_login);
-    loginRow->addStretch(1);
-    form->addLayout(loginRow);
+    addMessageBox(form, panel);
+    m_login = addActions(
+        form, QStringLiteral("SIGN UP"), QStringLiteral("Sign up with Google"),
+        QStringLiteral("Already have account? "), QStringLiteral("Login"), [this] { close(); }, panel);
 
     col->addWidget(panel);
     col->addStretch(1);
@@ -176,12 +103,12 @@ void SignupScreen::build()
     const SignupFormState form = watch(signupFormProvider);
 
     m_fullName->setErrorText(form.fullNameError);
-    m_email->setErrorText(form.emailError);
-    m_password->setErrorText(form.passwordError);
+    emailField()->setErrorText(form.emailError);
+    passwordField()->setErrorText(form.passwordError);
     m_confirm->setErrorText(form.confirmPasswordError);
-    m_password->setObscureText(!form.obscurePassword);
+    passwordField()->setObscureText(!form.obscurePassword);
     m_confirm->setObscureText(!form.obscureConfirmPassword);
-    setVisibilityIcon(m_visibility, form.obscurePassword);
+    setVisibilityIcon(passwordVisibilityButton(), form.obscurePassword);
     setVisibilityIcon(m_confirmVisibility, form.obscureConfirmPassword);
 
     m_privacy->setValue(form.acceptedPrivacy);
@@ -189,15 +116,10 @@ void SignupScreen::build()
     pal.setColor(QPalette::WindowText, QColor(form.acceptedPrivacy ? Win98AdminTheme::black : Win98AdminTheme::navy));
     m_privacy->labelWidget()->setPalette(pal);
 
-    m_messageGap->setVisible(form.generalError.has_value());
-    m_messageBox->setVisible(form.generalError.has_value());
-    m_messageText->setText(form.generalError.value_or(QString()));
-
-    const bool canSubmit = SignupFormStateX::isValid(form) && !form.isSubmitting;
+    showGeneralError(form.generalError);
     ProviderContainer& c = container();
-    m_submit->setOnPressed(canSubmit ? std::function<void()>([&c] { c.readNotifier(signupFormProvider)->submit(); })
-                                     : std::function<void()>());
-    m_submit->setLoading(form.isSubmitting);
+    showSubmit(SignupFormStateX::isValid(form) && !form.isSubmitting, form.isSubmitting,
+               [&c] { c.readNotifier(signupFormProvider)->submit(); });
 }
 
 } // namespace korvane

@@ -1,6 +1,5 @@
 #include "admin/features/auth/widgets/auth_guard.h"
 
-#include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -43,24 +42,8 @@ void AuthLoadingScreen::paintEvent(QPaintEvent*)
 AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWidget(parent)
 {
     auto* outer = new QVBoxLayout(this);
-    auto* box = new AuthBox(
-        {QColor(Win98AdminTheme::white), 2, QColor(Win98AdminTheme::black), false, QMargins(24, 24, 24, 24)}, this);
-    box->setMaximumWidth(480);
+    auto* box = buildErrorCard(QStringLiteral("Authentication Error"), message, 480, &m_message, this);
     auto* col = box->contentLayout();
-    col->setSpacing(16);
-
-    auto* icon = new QLabel(box);
-    icon->setPixmap(materialPixmap(QStringLiteral("error_outline"), 48, QColor(Win98AdminTheme::errorRed)));
-    icon->setFixedSize(48, 48);
-    col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = authLabel(QStringLiteral("Authentication Error"), 18, 700, QColor(Win98AdminTheme::black), box);
-    heading->setAlignment(Qt::AlignCenter);
-    col->addWidget(heading);
-    m_message = authLabel(message, 14, 400, QColor(Win98AdminTheme::black), box);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    col->addWidget(m_message);
     m_retry = new ThemedButton(QStringLiteral("Retry"), ThemedButton::Kind::Raised, box);
     col->addWidget(m_retry, 0, Qt::AlignHCenter);
 

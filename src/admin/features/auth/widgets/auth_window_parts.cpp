@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,6 +208,29 @@ QLabel* authLabel(const QString& text, int pixelSize, int weight, const QColor& 
     return label;
 }
 
+QScrollArea* buildBodyScroll(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+QWidget* buildBodyContent(const QColor& fill, int margin, QVBoxLayout** column)
+{
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, fill);
+    content->setPalette(pal);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(margin, margin, margin, margin);
+    col->setSpacing(0);
+    *column = col;
+    return content;
+}
+
 AuthBox* buildHeadingBox(const QString& caption, QWidget* parent)
 {
     auto* box = new AuthBox({QColor(Win98AdminTheme::navy), 2, kBlack, false, QMargins(16, 8, 16, 8)}, parent);
@@ -228,6 +252,30 @@ AuthBox* buildMessageBox(QLabel** text, QWidget* parent)
     auto* label = authLabel(QString(), 12, 400, red, box);
     label->setWordWrap(true);
     box->contentLayout()->addWidget(label);
+    *text = label;
+    return box;
+}
+
+AuthBox* buildErrorCard(const QString& heading, const QString& message, int maxWidth, QLabel** text, QWidget* parent)
+{
+    auto* box = new AuthBox({kWhite, 2, kBlack, false, QMargins(24, 24, 24, 24)}, parent);
+    box->setMaximumWidth(maxWidth);
+    auto* col = box->contentLayout();
+    col->setSpacing(16);
+
+    auto* icon = new QLabel(box);
+    icon->setPixmap(materialPixmap(QStringLiteral("error_outline"), 48, QColor(Win98AdminTheme::errorRed)));
+    icon->setFixedSize(48, 48);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* title = authLabel(heading, 18, 700, kBlack, box);
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    // The message may carry outside text (a setting's value, the service's words): never markup.
+    auto* label = authLabel(message, 14, 400, kBlack, box);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    col->addWidget(label);
     *text = label;
     return box;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -31,7 +32,6 @@ class AuthBox : public QWidget {
 public:
     explicit AuthBox(const AuthBoxStyle& style, QWidget* parent = nullptr);
     QVBoxLayout* contentLayout() const { return m_layout; }
-    const AuthBoxStyle& boxStyle() const { return m_style; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +49,6 @@ public:
     static constexpr int size = 20;
     AuthTitleBarButton(const QString& character, std::function<void()> action, QWidget* parent = nullptr);
     QString character() const { return m_character; }
-    bool hasAction() const { return bool(m_action); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -122,12 +121,21 @@ private:
 
 // Plain text of the sign-in windows in the theme's font.
 QLabel* authLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent);
+// The windows' scrolling body: frameless, resizing its content, never scrolling sideways.
+QScrollArea* buildBodyScroll(QWidget* parent);
+// The body's content: filled with fill, margin pixels all round; *column receives its layout.
+QWidget* buildBodyContent(const QColor& fill, int margin, QVBoxLayout** column);
 // The heading box: navy with a 2-pixel black border and a 16-pixel bold white caption.
 AuthBox* buildHeadingBox(const QString& caption, QWidget* parent);
 // The form panel: warm face, sunken bevel, 16 pixels of padding.
 AuthBox* buildFormPanel(QWidget* parent);
 // The message box shown for generalError: light red, red border and 12-pixel red text.
 AuthBox* buildMessageBox(QLabel** text, QWidget* parent);
+// The card of the error views: white with a 2-pixel black border and 24 pixels of padding, at
+// most maxWidth wide, holding a 48-pixel error_outline icon, the 18-pixel bold heading and the
+// message in 14-pixel plain text, centred, 16 pixels apart. *text receives the message's label;
+// callers add what follows to its contentLayout().
+AuthBox* buildErrorCard(const QString& heading, const QString& message, int maxWidth, QLabel** text, QWidget* parent);
 // "—— OR ——"
 QWidget* buildOrSeparator(QWidget* parent);
 // The password fields' suffix: a small icon button; its property "iconName" names the icon shown

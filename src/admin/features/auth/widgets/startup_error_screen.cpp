@@ -1,6 +1,5 @@
 #include "admin/features/auth/widgets/startup_error_screen.h"
 
-#include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/features/auth/widgets/auth_window_parts.h"
@@ -16,24 +15,8 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent) 
 {
     setWindowTitle(QStringLiteral("Korvane Admin"));
     auto* outer = new QVBoxLayout(this);
-    auto* box = new AuthBox(
-        {QColor(Win98AdminTheme::white), 2, QColor(Win98AdminTheme::black), false, QMargins(24, 24, 24, 24)}, this);
-    box->setMaximumWidth(520);
+    auto* box = buildErrorCard(QStringLiteral("Cannot start Korvane Admin"), message, 520, &m_message, this);
     auto* col = box->contentLayout();
-    col->setSpacing(16);
-
-    auto* icon = new QLabel(box);
-    icon->setPixmap(materialPixmap(QStringLiteral("error_outline"), 48, QColor(Win98AdminTheme::errorRed)));
-    icon->setFixedSize(48, 48);
-    col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading =
-        authLabel(QStringLiteral("Cannot start Korvane Admin"), 18, 700, QColor(Win98AdminTheme::black), box);
-    heading->setAlignment(Qt::AlignCenter);
-    col->addWidget(heading);
-    m_message = authLabel(message, 14, 400, QColor(Win98AdminTheme::black), box);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    col->addWidget(m_message);
     auto* hint = authLabel(QStringLiteral("Check the backend settings (KORVANE_BACKEND_URL, KORVANE_BACKEND_ANON_KEY) "
                                           "and start Korvane Admin again."),
                            12, 400, QColor(Win98AdminTheme::grey), box);
