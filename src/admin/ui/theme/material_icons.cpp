@@ -1,9 +1,11 @@
 #include "admin/ui/theme/material_icons.h"
 
-#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
+#include <QResource>
+#include <algorithm>
+#include <string_view>
 
 namespace korvane {
 
@@ -18,45 +20,47 @@ constexpr Codepoint codepoints[] = {
 #include "material_codepoints.inc"
 };
 
-const QHash<QString, char32_t>& codepointTable()
-{
-    static const QHash<QString, char32_t> table = [] {
-        QHash<QString, char32_t> t;
-        t.reserve(int(std::size(codepoints)));
-        for (const Codepoint& c : codepoints)
-            t.insert(QString::fromLatin1(c.name), c.codepoint);
-        return t;
-    }();
-    return table;
-}
+// Sorted by name (the generator sorts), so a lookup needs no table built at run time.
+static_assert(std::is_sorted(std::begin(codepoints), std::end(codepoints), [](const Codepoint& a, const Codepoint& b) {
+    return std::string_view(a.name) < std::string_view(b.name);
+}));
 
-QString iconFontFamily()
+// The embedded font straight from the resource: no font-database match, which would pick the
+// system's compressed copy of the same family and unpack it on the start-up path.
+const QRawFont& embeddedIconFont()
 {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/korvane/fonts/MaterialIcons-Regular.ttf"));
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
+    // Kept for the process: a font engine must not be torn down after the application is gone.
+    static const QRawFont* const font = [] {
+        const QResource resource(QStringLiteral(":/korvane/fonts/MaterialIcons-Regular.ttf"));
+        // Stored uncompressed, so the bytes are read in place from the program image.
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        return new QRawFont(data, 16, QFont::PreferNoHinting);
     }();
-    return family;
+    return *font;
 }
 
 } // namespace
 
 std::optional<char32_t> materialIconCodepoint(const QString& name)
 {
-    const auto& table = codepointTable();
-    const auto it = table.constFind(name);
-    if (it == table.constEnd())
+    const QByteArray key = name.toLatin1();
+    const std::string_view wanted(key.constData(), size_t(key.size()));
+    const auto it =
+        std::lower_bound(std::begin(codepoints), std::end(codepoints), wanted,
+                         [](const Codepoint& c, std::string_view n) { return std::string_view(c.name) < n; });
+    if (it == std::end(codepoints) || std::string_view(it->name) != wanted)
         return std::nullopt;
-    return *it;
+    return it->codepoint;
 }
 
-QFont materialIconFont(int pixelSize)
+QRawFont materialIconFont(int pixelSize)
 {
-    QFont font(iconFontFamily());
-    font.setPixelSize(pixelSize);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont font = embeddedIconFont();
+    if (font.isValid())
+        font.setPixelSize(pixelSize);
     return font;
 }
 
@@ -65,16 +69,21 @@ void drawMaterialIcon(QPainter& painter, const QRectF& rect, const QString& name
     const auto cp = materialIconCodepoint(name);
     if (!cp)
         return;
-    const QFont font = materialIconFont(px);
-    const QString glyph = QString::fromUcs4(&*cp, 1);
+    const QRawFont font = materialIconFont(px);
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&*cp, 1));
+    if (glyphs.size() != 1 || glyphs.first() == 0)
+        return;
     // The glyphs fill the em square; centre that square rather than the line box.
-    const QFontMetricsF fm(font);
-    const qreal baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2.0;
-    const qreal x = rect.center().x() - fm.horizontalAdvance(glyph) / 2.0;
+    const qreal advance = font.advancesForGlyphIndexes(glyphs).value(0).x();
+    const qreal baseline = rect.center().y() + (font.ascent() - font.descent()) / 2.0;
+    const qreal x = rect.center().x() - advance / 2.0;
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(0, 0)});
     painter.save();
-    painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QPointF(x, baseline), glyph);
+    painter.drawGlyphRun(QPointF(x, baseline), run);
     painter.restore();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
+#include <QRawFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QRectF>
@@ -17,8 +17,8 @@ namespace korvane {
 // The font's codepoint of a name, or none for an unknown name.
 std::optional<char32_t> materialIconCodepoint(const QString& name);
 
-// The icon font at a logical pixel size.
-QFont materialIconFont(int pixelSize);
+// The embedded icon font at a logical pixel size (invalid when the resource is missing).
+QRawFont materialIconFont(int pixelSize);
 
 // The glyph of name, px logical pixels square, in colour. Unknown names give a null pixmap.
 QPixmap materialPixmap(const QString& name, int px, const QColor& colour);

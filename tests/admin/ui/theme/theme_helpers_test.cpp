@@ -67,8 +67,10 @@ void ThemeHelpersTest::iconNamesResolveAgainstTheFont()
     QVERIFY(cp);
     QCOMPARE(uint(*cp), codepoint);
     // The embedded font has the glyph.
-    const QFont font = materialIconFont(24);
-    QVERIFY(QFontMetrics(font).inFontUcs4(*cp));
+    const QRawFont font = materialIconFont(24);
+    QVERIFY(font.isValid());
+    QCOMPARE(font.familyName(), QStringLiteral("Material Icons"));
+    QVERIFY(font.supportsCharacter(*cp));
 }
 
 void ThemeHelpersTest::iconPixmapIsDrawnInTheColour()
