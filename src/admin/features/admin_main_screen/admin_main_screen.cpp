@@ -4,6 +4,7 @@
 #include "core/foundation/date_time.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/widgets/status_dot.h"
 #include "admin/ui/theme/win98_auth_button.h"
 #include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/theme/win98_status_bar.h"
@@ -191,21 +192,6 @@ protected:
     }
 };
 
-class Dot : public QWidget {
-public:
-    Dot() { setFixedSize(8, 8); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(rgb(Win98AdminTheme::success));
-        p.drawEllipse(rect());
-    }
-};
-
 } // namespace
 
 AdminMainScreen::AdminMainScreen(ProviderContainer& container, std::function<void()> onLogout, QWidget* parent)
@@ -370,7 +356,7 @@ QWidget* AdminMainScreen::_buildSidebar(const AdminPageTable& items, int selecte
     footerColumn->setSpacing(8);
     auto* status = new QHBoxLayout;
     status->setSpacing(6);
-    status->addWidget(new Dot, 0, Qt::AlignVCenter);
+    status->addWidget(new StatusDot(8, rgb(Win98AdminTheme::success), false), 0, Qt::AlignVCenter);
     auto* connected = new QLabel(QStringLiteral("Connected"));
     connected->setFont(Win98AdminTheme::font(10));
     setTextColor(connected, rgb(Win98AdminTheme::black));

@@ -30,29 +30,6 @@ void setTextColour(QLabel* label, const QColor& colour)
 }
 } // namespace
 
-// ----------------------------------------------------------------------------------- Dot
-Dot::Dot(const QColor& colour, int diameter, QWidget* parent) : QWidget(parent), m_colour(colour)
-{
-    setFixedSize(diameter, diameter);
-}
-
-void Dot::setColour(const QColor& colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-void Dot::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_colour);
-    p.drawEllipse(QRectF(rect()));
-}
-
 // ------------------------------------------------------------------------ StatusIndicator
 StatusIndicator::StatusIndicator(bool running, QWidget* parent)
     : QWidget(parent), m_running(running), m_label(makeLabel(QString(), 10, 700, QColor(Win98AdminTheme::white)))
@@ -61,7 +38,7 @@ StatusIndicator::StatusIndicator(bool running, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
-    row->addWidget(new Dot(QColor(Win98AdminTheme::white)), 0, Qt::AlignVCenter);
+    row->addWidget(new StatusDot(8, QColor(Win98AdminTheme::white), false), 0, Qt::AlignVCenter);
     row->addWidget(m_label, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setRunning(running);
@@ -96,7 +73,7 @@ void StatusIndicator::paintEvent(QPaintEvent*)
 
 // ------------------------------------------------------------------------- FfiFunctionRow
 FfiFunctionRow::FfiFunctionRow(const QString& name, const QString& description, bool available, QWidget* parent)
-    : QWidget(parent), m_name(name), m_available(available), m_dot(new Dot(QColor()))
+    : QWidget(parent), m_name(name), m_available(available), m_dot(new StatusDot(8, QColor(), false))
 {
     setObjectName(QStringLiteral("ffiRow:") + name);
     auto* row = new QHBoxLayout(this);

@@ -3,6 +3,7 @@
 // The private views of the engine page.
 
 #include "admin/ui/widgets/info_row.h"
+#include "admin/ui/widgets/status_dot.h"
 #include "core/engine/native_engine.h"
 
 #include <QColor>
@@ -18,21 +19,6 @@ namespace korvane {
 class Win98Button;
 
 namespace engine_screen {
-
-// A filled circle, 8 pixels across unless told otherwise.
-class Dot : public QWidget {
-    Q_OBJECT
-public:
-    explicit Dot(const QColor& colour, int diameter = 8, QWidget* parent = nullptr);
-    QColor colour() const { return m_colour; }
-    void setColour(const QColor& colour);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor m_colour;
-};
 
 // The header's pill: green with "RUNNING" while the engine runs, red with "NOT LOADED" otherwise.
 class StatusIndicator : public QWidget {
@@ -67,7 +53,7 @@ public:
 private:
     QString m_name;
     bool m_available;
-    Dot* m_dot;
+    StatusDot* m_dot;
 };
 
 // The "Crypto Test" group: generates a key through the engine and shows it as hexadecimal

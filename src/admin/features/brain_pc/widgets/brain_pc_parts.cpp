@@ -22,32 +22,6 @@ QLabel* brainLabel(const QString& text, int px, int weight, const QColor& colour
     return label;
 }
 
-StatusDot::StatusDot(int diameter, const QColor& colour, bool framed, QWidget* parent)
-    : QWidget(parent), m_colour(colour), m_framed(framed)
-{
-    setFixedSize(diameter, diameter);
-}
-
-void StatusDot::setColour(const QColor& colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-void StatusDot::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(m_colour);
-    if (m_framed)
-        p.setPen(QPen(Qt::black, 1));
-    else
-        p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
 TintedBox::TintedBox(const QColor& colour, double fillOpacity, int frameWidth, QWidget* parent)
     : QWidget(parent), m_colour(colour), m_fillOpacity(fillOpacity), m_frameWidth(frameWidth)
 {

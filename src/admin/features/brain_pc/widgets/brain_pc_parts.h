@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/widgets/status_dot.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -15,22 +17,6 @@ class Win98Button;
 // A label of the Brain PC page. Its text is always plain: most of what the page shows (names,
 // states, errors, system information) is the server's, and none of its own texts is rich.
 QLabel* brainLabel(const QString& text, int px = 12, int weight = 400, const QColor& colour = QColor(0xFF000000));
-
-// A filled circle, optionally with a 1-pixel black frame.
-class StatusDot : public QWidget {
-    Q_OBJECT
-public:
-    StatusDot(int diameter, const QColor& colour, bool framed, QWidget* parent = nullptr);
-    QColor colour() const { return m_colour; }
-    void setColour(const QColor& colour);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor m_colour;
-    bool m_framed;
-};
 
 // A box filled with a colour at a share of opacity and framed in that colour; its content goes
 // into contentLayout().
