@@ -23,15 +23,20 @@ PowerControlNotifier::PowerControlNotifier(std::optional<BrainPCConnector> conne
 
 QCoro::Task<> PowerControlNotifier::shutdown()
 {
-    return _runPowerCommand(false);
+    return _runPowerCommand(PowerCommand::Shutdown);
 }
 
 QCoro::Task<> PowerControlNotifier::reboot()
 {
-    return _runPowerCommand(true);
+    return _runPowerCommand(PowerCommand::Reboot);
 }
 
-QCoro::Task<> PowerControlNotifier::_runPowerCommand(bool reboot)
+QCoro::Task<> PowerControlNotifier::wakeUp()
+{
+    return _runPowerCommand(PowerCommand::WakeUp);
+}
+
+QCoro::Task<> PowerControlNotifier::_runPowerCommand(PowerCommand command)
 {
     // The provider may discard this notifier while the command runs; keep it alive until the end.
     auto self = shared_from_this();
@@ -41,39 +46,27 @@ QCoro::Task<> PowerControlNotifier::_runPowerCommand(bool reboot)
     }
     setState(PowerState::loading());
     const BrainPCConnector connector = *m_connector;
+    bool sent = true;
     try {
-        if (reboot)
+        // No co_await inside a conditional expression: GCC 12 mishandles the temporaries there.
+        if (command == PowerCommand::Shutdown)
+            co_await connector.shutdownBrainPC();
+        else if (command == PowerCommand::Reboot)
             co_await connector.rebootBrainPC();
         else
-            co_await connector.shutdownBrainPC();
+            sent = co_await connector.wakeUpBrainPC();
     } catch (...) {
         setState(PowerState::error(std::current_exception()));
         co_return;
     }
-    setState(PowerState::data(reboot ? QStringLiteral("Brain PC rebooting...")
-                                     : QStringLiteral("Brain PC shutting down...")));
-}
-
-QCoro::Task<> PowerControlNotifier::wakeUp()
-{
-    auto self = shared_from_this();
-    if (!m_connector) {
-        setState(failure("Brain PC connector not ready"));
-        co_return;
-    }
-    setState(PowerState::loading());
-    const BrainPCConnector connector = *m_connector;
-    bool sent = false;
-    try {
-        sent = co_await connector.wakeUpBrainPC();
-    } catch (...) {
-        setState(PowerState::error(std::current_exception()));
-        co_return;
-    }
-    if (sent)
-        setState(PowerState::data(QStringLiteral("Wake-on-LAN magic packet sent! Brain PC starting...")));
-    else
+    if (!sent)
         setState(failure("Failed to send WoL packet"));
+    else if (command == PowerCommand::Shutdown)
+        setState(PowerState::data(QStringLiteral("Brain PC shutting down...")));
+    else if (command == PowerCommand::Reboot)
+        setState(PowerState::data(QStringLiteral("Brain PC rebooting...")));
+    else
+        setState(PowerState::data(QStringLiteral("Wake-on-LAN magic packet sent! Brain PC starting...")));
 }
 
 void PowerControlNotifier::clearMessage()

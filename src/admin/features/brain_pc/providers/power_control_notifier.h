@@ -27,7 +27,8 @@ public:
     void clearMessage();
 
 private:
-    QCoro::Task<> _runPowerCommand(bool reboot);
+    enum class PowerCommand { Shutdown, Reboot, WakeUp };
+    QCoro::Task<> _runPowerCommand(PowerCommand command);
 
     std::optional<BrainPCConnector> m_connector;
 };
