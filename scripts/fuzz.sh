@@ -13,10 +13,10 @@ bash scripts/install_deps.sh
 BUILD=${KORVANE_FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(brain_frames update_manifest auth_answers iso_date_time)
 # -O1 with line tables: what libFuzzer needs for speed and readable reports, at half the compile time
-# of -O2 -g. clang refuses a precompiled header made with other sanitizer flags, so none here.
+# of -O2 -g.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_FUZZ=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DKORVANE_PCH=OFF -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
+  -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" --target "${TARGETS[@]/#/fuzz_}" -j "${KORVANE_FUZZ_JOBS:-$(nproc)}"
 
@@ -32,9 +32,9 @@ for target in "${TARGETS[@]}"; do
   corpus="$BUILD/fuzz-corpus/$target"
   mkdir -p "$corpus"
   seeds=()
-  [[ -d "fuzz/corpus/$target" ]] && seeds=("../fuzz/corpus/$target")
+  [[ -d "fuzz/corpus/$target" ]] && seeds=("$PWD/fuzz/corpus/$target")
   dict=()
-  [[ -f "fuzz/$target.dict" ]] && dict=("-dict=../fuzz/$target.dict")
+  [[ -f "fuzz/$target.dict" ]] && dict=("-dict=$PWD/fuzz/$target.dict")
   echo "Fuzzing $target for ${per_target}s"
   (cd "$BUILD" && ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1} "./bin/fuzz_$target" \
     -max_total_time="$per_target" -timeout=10 -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \

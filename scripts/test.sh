@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
 BUILD=${KORVANE_TEST_BUILD_DIR:-build-test}
 JOBS=$(nproc)
+# clang: with the sanitizers it compiles the project in about half the time GCC takes, and its
+# AddressSanitizer also checks the use of locals after their scope.
+export CC=clang CXX=clang++
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON -DKORVANE_SHARED_LIBS=ON
   -DKORVANE_LLD=ON)
 # The core library and its tests alone (Qt Core and Network, no Gui or Widgets): the core tests

@@ -82,14 +82,15 @@ void TestBrainStreamSoak::tenThousandFrames()
     sim.setFrameInterval(0);
     const quint16 port = sim.start();
     QVERIFY(port);
-    BrainApiService service(BrainApiService::Config{QStringLiteral("127.0.0.1"), port});
+    // Declared before the service: its destructor still reports the closed connection to them.
     qint64 received = 0;
     double lastCpu = -1;
+    int stateChanges = 0;
+    BrainApiService service(BrainApiService::Config{QStringLiteral("127.0.0.1"), port});
     QObject::connect(&service, &BrainApiService::metricsReceived, [&](const HardwareMetrics& m) {
         ++received;
         lastCpu = m.cpu().usagePercent();
     });
-    int stateChanges = 0;
     QObject::connect(&service, &BrainApiService::connectionStateChanged, [&] { ++stateChanges; });
     service.connect();
     QVERIFY(waitUntil([&] { return sim.clientCount() == 1; }));
