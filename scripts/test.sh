@@ -8,8 +8,10 @@ JOBS=$(nproc)
 # clang: with the sanitizers it compiles the project in about half the time GCC takes, and its
 # AddressSanitizer also checks the use of locals after their scope.
 export CC=clang CXX=clang++
+# Builds from scratch (CI) compile the libraries in batches; KORVANE_UNITY=ON|OFF overrides.
+UNITY=${KORVANE_UNITY:-$([[ -n "${CI:-}" ]] && echo ON || echo OFF)}
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON -DKORVANE_SHARED_LIBS=ON
-  -DKORVANE_LLD=ON)
+  -DKORVANE_LLD=ON -DKORVANE_UNITY="$UNITY")
 # The core library and its tests alone (Qt Core and Network, no Gui or Widgets): the core tests
 # build and run here only, so the boundary holds and they are not compiled twice.
 cmake -S . -B "$BUILD-core" "${SANITIZED[@]}" -DKORVANE_CORE_ONLY=ON >"$BUILD-core.configure.log" 2>&1 \
@@ -21,7 +23,7 @@ cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF >"$BUILD.confi
 cmake --build "$BUILD" -j "$JOBS"
 # A short fuzzing run of every libFuzzer target (clang) with leak detection, before the suite:
 # 8 seconds for each target on 2 cores, 16 on 4 or more.
-bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-16}"
+KORVANE_UNITY="$UNITY" bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-16}"
 # Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
 # (each named in tests/lsan.supp).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
