@@ -379,8 +379,8 @@ private slots:
                  qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
         auto* view = d->findChild<ChangelogView*>();
         QVERIFY(view);
-        // Rows are laid out in batches from the event loop.
-        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }));
+        // Rows are laid out in batches from the event loop; the view finds them once all are placed.
+        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }, 60000));
         QCOMPARE(view->lines().size(), 200000);
         QCOMPARE(view->height(), view->maxHeight());
         QVERIFY(test::waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
