@@ -38,6 +38,14 @@ private:
     ChangelogView* m_view;
 };
 
+// No line breaks, tabs or other control characters: such a line is laid out as one run.
+bool isSingleRun(const QString& line)
+{
+    return std::none_of(line.begin(), line.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
 } // namespace
 
 ChangelogView::ChangelogView(const QStringList& lines, int maxHeight, QWidget* parent)
@@ -46,7 +54,8 @@ ChangelogView::ChangelogView(const QStringList& lines, int maxHeight, QWidget* p
     setObjectName(QStringLiteral("changelog"));
     setFont(Win98AdminTheme::font(12));
     setItemDelegate(new ChangelogDelegate(this));
-    setModel(m_model);
+    // The layout settings come before the model: changing the scroll mode with rows present lays
+    // them all out at once, in a single pass.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
@@ -57,6 +66,7 @@ ChangelogView::ChangelogView(const QStringList& lines, int maxHeight, QWidget* p
     setWordWrap(true);
     setLayoutMode(QListView::Batched);
     setBatchSize(500);
+    setModel(m_model);
     // On the dialog's silver, like the texts above it.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
@@ -76,8 +86,14 @@ QStringList ChangelogView::lines() const
 
 int ChangelogView::rowHeight(const QString& line, int width) const
 {
-    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - indent), 1 << 20), textFlags, line);
-    return std::max(bounds.height(), fontMetrics().height()) + gapBelow;
+    const QFontMetrics fm = fontMetrics();
+    const int available = std::max(1, width - indent);
+    // Most entries fit on one line: measuring the advance is far cheaper than a wrapped layout
+    // (a long changelog is measured row by row as the view lays it out).
+    if (isSingleRun(line) && fm.horizontalAdvance(line) < available)
+        return fm.height() + gapBelow;
+    const QRect bounds = fm.boundingRect(QRect(0, 0, available, 1 << 20), textFlags, line);
+    return std::max(bounds.height(), fm.height()) + gapBelow;
 }
 
 int ChangelogView::contentHeight(int width) const

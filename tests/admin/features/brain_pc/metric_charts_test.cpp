@@ -133,10 +133,20 @@ private slots:
         hover(chart.plot(), pixelOf(chart.plot(), 2, 61.25));
         QCOMPARE(chart.plot()->tooltipText(), QStringLiteral("7:05\n61.3%"));
         test::drainEvents();
-        test::saveScreenshot(&chart, QStringLiteral("chart_tooltip"));
+        // The box is drawn over the plot, in its dark slate.
+        const auto slatePixels = [](const QImage& shot) {
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += shot.pixel(x, y) == 0xFF455A64 ? 1 : 0;
+            return n;
+        };
+        QVERIFY(slatePixels(test::saveScreenshot(&chart, QStringLiteral("chart_tooltip"))) > 100);
         // Half-way between two points far apart, nothing is touched.
         hover(chart.plot(), pixelOf(chart.plot(), 0.5, 50));
         QCOMPARE(chart.plot()->tooltipText(), QString());
+        test::drainEvents();
+        QCOMPARE(slatePixels(chart.grab().toImage()), 0);
     }
 
     void singlePointAtTheLeftEdge()

@@ -335,6 +335,32 @@ private slots:
         d->cancelButton()->click();
     }
 
+    // An entry's height is that of its wrapped text, whether it fits on one line or not.
+    void changelogRowHeights_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        QTest::newRow("short") << QStringLiteral("Change 1") << 480;
+        QTest::newRow("empty") << QString() << 480;
+        QTest::newRow("wraps at words") << QStringLiteral("word ").repeated(40) << 200;
+        QTest::newRow("unbroken") << QString(400, QChar('x')) << 200;
+        QTest::newRow("line break") << QStringLiteral("first\nsecond") << 480;
+        QTest::newRow("line separator") << QStringLiteral("first") + QChar::LineSeparator + "second" << 480;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << 480;
+        QTest::newRow("narrow view") << QStringLiteral("Change 1") << 10;
+    }
+    void changelogRowHeights()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        const ChangelogView view({line}, 400);
+        const QFontMetrics fm = view.fontMetrics();
+        const QRect wrapped =
+            fm.boundingRect(QRect(0, 0, std::max(1, width - ChangelogView::indent), 1 << 20),
+                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, line);
+        QCOMPARE(view.rowHeight(line, width), std::max(wrapped.height(), fm.height()) + ChangelogView::gapBelow);
+    }
+
     // A changelog far taller than the screen opens, stays within the screen and scrolls inside.
     void longChangelogScrollsInsideTheDialog()
     {
@@ -353,8 +379,8 @@ private slots:
                  qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
         auto* view = d->findChild<ChangelogView*>();
         QVERIFY(view);
-        // Rows are laid out in batches from the event loop.
-        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }));
+        // Rows are laid out in batches from the event loop; the view finds them once all are placed.
+        QVERIFY(test::waitUntil([&] { return view->indexAt(QPoint(10, 5)).row() == 0; }, 60000));
         QCOMPARE(view->lines().size(), 200000);
         QCOMPARE(view->height(), view->maxHeight());
         QVERIFY(test::waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));

@@ -231,6 +231,9 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
 
     // The tooltip sits on the top layer. It shares the plot's one paint buffer: a layer of its own
     // would cost every replot a second buffer to clear and draw, for the rare hover.
+    // The kit buffers its overlay layer on its own by default; a logical layer draws into the
+    // buffer below it.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     m_tooltip = new QCPItemText(this);
     m_tooltip->setLayer(QStringLiteral("overlay"));
     m_tooltip->setClipToAxisRect(false);
