@@ -39,8 +39,7 @@ bool MainWindowLoader::load()
     return true;
 }
 
-QWidget* MainWindowLoader::create(state::ProviderContainer& container, std::function<void()> onLogout,
-                                  QWidget* parent)
+QWidget* MainWindowLoader::create(state::ProviderContainer& container, std::function<void()> onLogout, QWidget* parent)
 {
     if (load())
         return m_create(container, std::move(onLogout), parent);

@@ -22,8 +22,7 @@ QString StartupErrorScreen::reinstallHint()
     return QStringLiteral("Install Korvane Admin again: the main window's library must sit next to the program.");
 }
 
-StartupErrorScreen::StartupErrorScreen(const QString& message, const QString& hint, QWidget* parent)
-    : QWidget(parent)
+StartupErrorScreen::StartupErrorScreen(const QString& message, const QString& hint, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Korvane Admin"));
     auto* outer = new QVBoxLayout(this);
