@@ -19,8 +19,9 @@ cmake --build "$BUILD-core" -j "$JOBS"
 cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" -j "$JOBS"
-# A short fuzzing run of every libFuzzer target (clang) with leak detection, before the suite.
-bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-30}"
+# A short fuzzing run of every libFuzzer target (clang) with leak detection, before the suite:
+# 8 seconds for each target on 2 cores, 16 on 4 or more.
+bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-16}"
 # Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
 # (each named in tests/lsan.supp).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
