@@ -8,12 +8,44 @@ set(KORVANE_TEST_COSTS
   main_window_keys_test=10 supabase_client_test=8 brain_api_http_test=8 auth_screens_test=6
   brain_metrics_stream_test=6 data_pages_in_main_window_test=5)
 
+# A test's classes are declared in its own sources, each of which includes "<name>.moc". moc runs
+# on those alone, without include paths (a class in the file itself needs none, and following the
+# includes made each run ~50 times slower), instead of AUTOMOC, whose scan and empty
+# mocs_compilation.cpp cost every test about two seconds of build time.
+function(korvane_moc_test_sources target)
+  # A test that compiles a product header with QObject classes keeps AUTOMOC for all its sources.
+  foreach(src IN LISTS ARGN)
+    if(src MATCHES "\\.h$")
+      file(STRINGS ${src} declares_object REGEX "Q_OBJECT")
+      if(declares_object)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE)
+    get_filename_component(stem ${src} NAME_WE)
+    file(STRINGS ${path} includes_moc REGEX "^#include \"${stem}\\.moc\"")
+    if(includes_moc)
+      add_custom_command(OUTPUT ${moc_dir}/${stem}.moc
+        COMMAND Qt6::moc ${path} -o ${moc_dir}/${stem}.moc
+        DEPENDS ${path} Qt6::moc
+        COMMENT "moc ${stem}.cpp" VERBATIM)
+      target_sources(${target} PRIVATE ${moc_dir}/${stem}.moc)
+      target_include_directories(${target} PRIVATE ${moc_dir})
+    endif()
+  endforeach()
+endfunction()
+
 # One Qt Test executable registered with CTest.
 #   korvane_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [TIMEOUT s])
 function(korvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support Qt6::Test)
+  korvane_moc_test_sources(${T_NAME} ${T_SOURCES})
   korvane_use_pch(${T_NAME} ${KORVANE_TEST_PCH})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)

@@ -19,28 +19,54 @@ set(KORVANE_PCH_UI ${KORVANE_PCH_CORE}
   <QMouseEvent> <QPainter> <QPlainTextEdit> <QScrollArea> <QScrollBar> <QStackedWidget>
   <QVBoxLayout> <QWidget>)
 
-# Makes korvane_pch_core (and, unless core_only, korvane_pch_ui).
+# Tests add Qt Test and the project's most included headers (the state container, the theme): a test
+# compiles about a fifth faster, and an edit of one of these rebuilds the tests, as most include
+# them anyway.
+set(KORVANE_PCH_TEST_CORE <QTest> [["core/foundation/errors.h"]] [["core/foundation/date_time.h"]]
+  [["core/foundation/json.h"]] [["core/state/async_value.h"]] [["core/state/state_notifier.h"]]
+  [["core/state/provider_container.h"]] [["core/state/providers.h"]] [["core/state/consumer_scope.h"]])
+set(KORVANE_PCH_CORE_TEST ${KORVANE_PCH_CORE} ${KORVANE_PCH_TEST_CORE})
+set(KORVANE_PCH_UI_TEST ${KORVANE_PCH_UI} ${KORVANE_PCH_TEST_CORE} [["admin/ui/consumer/consumer_widget.h"]]
+  [["admin/ui/theme/win98_admin_theme.h"]] [["admin/ui/theme/win98_button.h"]])
+
+# korvane_add_pch_target(name LIBS lib ... HEADERS header ...)
+function(korvane_add_pch_target name)
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(name MATCHES "_test$")
+    # Qt Test's headers without linking it: its per-folder QT_TESTCASE_BUILDDIR would differ from
+    # every test's and make the header unusable.
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE QT_TESTLIB_LIB)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Makes korvane_pch_core and korvane_pch_core_test (and, unless core_only, korvane_pch_ui and
+# korvane_pch_ui_test).
 function(korvane_add_pch_targets core_only)
   if(NOT KORVANE_PCH)
     return()
   endif()
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
-  set(anchor ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
-  add_library(korvane_pch_core OBJECT ${anchor})
-  target_link_libraries(korvane_pch_core PRIVATE Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network
-    nlohmann_json::nlohmann_json)
-  target_precompile_headers(korvane_pch_core PRIVATE ${KORVANE_PCH_CORE})
-  set_target_properties(korvane_pch_core PROPERTIES AUTOMOC OFF)
+  set(core_libs Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+  set(ui_libs Qt6::Widgets ${core_libs})
+  korvane_add_pch_target(korvane_pch_core LIBS ${core_libs} HEADERS ${KORVANE_PCH_CORE})
+  if(KORVANE_BUILD_TESTS)
+    korvane_add_pch_target(korvane_pch_core_test LIBS ${core_libs} HEADERS ${KORVANE_PCH_CORE_TEST})
+  endif()
   if(NOT core_only)
-    add_library(korvane_pch_ui OBJECT ${anchor})
-    target_link_libraries(korvane_pch_ui PRIVATE Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network
-      nlohmann_json::nlohmann_json)
-    target_precompile_headers(korvane_pch_ui PRIVATE ${KORVANE_PCH_UI})
-    set_target_properties(korvane_pch_ui PROPERTIES AUTOMOC OFF)
+    korvane_add_pch_target(korvane_pch_ui LIBS ${ui_libs} HEADERS ${KORVANE_PCH_UI})
+    if(KORVANE_BUILD_TESTS)
+      korvane_add_pch_target(korvane_pch_ui_test LIBS ${ui_libs} HEADERS ${KORVANE_PCH_UI_TEST})
+    endif()
   endif()
 endfunction()
 
-# korvane_use_pch(target CORE|UI): the target compiles with that header set.
+# korvane_use_pch(target CORE|UI|CORE_TEST|UI_TEST): the target compiles with that header set.
 function(korvane_use_pch target set)
   if(KORVANE_PCH)
     string(TOLOWER ${set} set)

@@ -12,13 +12,17 @@ SECONDS_TO_RUN=${1:-60}
 bash scripts/install_deps.sh
 BUILD=${KORVANE_FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(brain_frames update_manifest auth_answers iso_date_time)
-# -O1 with line tables: what libFuzzer needs for speed and readable reports, at half the compile time
-# of -O2 -g.
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_FUZZ=ON \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
-  || { cat "$BUILD.configure.log"; exit 1; }
-cmake --build "$BUILD" --target "${TARGETS[@]/#/fuzz_}" -j "${KORVANE_FUZZ_JOBS:-$(nproc)}"
+# KORVANE_FUZZ_PREBUILT=1: the targets are already built in $BUILD (the test command's build).
+if [[ -z "${KORVANE_FUZZ_PREBUILT:-}" ]]; then
+  # -O1 with line tables: what libFuzzer needs for speed and readable reports, at half the compile time
+  # of -O2 -g.
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_FUZZ=ON \
+    -DKORVANE_UNITY="${KORVANE_UNITY:-OFF}" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+    -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
+    || { cat "$BUILD.configure.log"; exit 1; }
+  cmake --build "$BUILD" --target "${TARGETS[@]/#/fuzz_}" -j "${KORVANE_FUZZ_JOBS:-$(nproc)}"
+fi
 
 # Targets run side by side, one per core: the time given is wall-clock time for all of them.
 slots=$(nproc)

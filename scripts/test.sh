@@ -8,20 +8,23 @@ JOBS=$(nproc)
 # clang: with the sanitizers it compiles the project in about half the time GCC takes, and its
 # AddressSanitizer also checks the use of locals after their scope.
 export CC=clang CXX=clang++
+# Builds from scratch (CI) compile the libraries in batches; KORVANE_UNITY=ON|OFF overrides.
+UNITY=${KORVANE_UNITY:-$([[ -n "${CI:-}" ]] && echo ON || echo OFF)}
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON -DKORVANE_SHARED_LIBS=ON
-  -DKORVANE_LLD=ON)
+  -DKORVANE_LLD=ON -DKORVANE_UNITY="$UNITY")
 # The core library and its tests alone (Qt Core and Network, no Gui or Widgets): the core tests
 # build and run here only, so the boundary holds and they are not compiled twice.
 cmake -S . -B "$BUILD-core" "${SANITIZED[@]}" -DKORVANE_CORE_ONLY=ON >"$BUILD-core.configure.log" 2>&1 \
   || { cat "$BUILD-core.configure.log"; exit 1; }
 cmake --build "$BUILD-core" -j "$JOBS"
 # Everything else.
-cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF >"$BUILD.configure.log" 2>&1 \
+cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF -DKORVANE_BUILD_FUZZ=ON >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" -j "$JOBS"
-# A short fuzzing run of every libFuzzer target (clang) with leak detection, before the suite:
-# 8 seconds for each target on 2 cores, 16 on 4 or more.
-bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-16}"
+# A short fuzzing run of every libFuzzer target with leak detection, before the suite: 8 seconds
+# for each target on 2 cores, 16 on 4 or more. The targets are built above, with the sanitizers
+# (scripts/fuzz.sh alone builds them at -O1 for longer runs).
+KORVANE_FUZZ_BUILD_DIR="$BUILD" KORVANE_FUZZ_PREBUILT=1 bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-16}"
 # Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
 # (each named in tests/lsan.supp).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -22,15 +22,15 @@ using namespace auth_detail;
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[Auth] ");
+const QString kAuthPrefix = QStringLiteral("[Auth] ");
 const QString kDisposed = QStringLiteral("The authentication client was disposed");
 constexpr int kMaxRetryDelayMs = 30000;
 constexpr qsizetype kMaxCodeLength = 1024;
 constexpr qsizetype kMaxErrorLength = 1000;
 
-void debugLine(const QString& text)
+void authDebugLine(const QString& text)
 {
-    debugPrint(kPrefix + text);
+    debugPrint(kAuthPrefix + text);
 }
 
 } // namespace
@@ -149,7 +149,7 @@ QCoro::Task<void> SupabaseClient::initialize()
         try {
             m_session = AuthSession::fromStored(*stored);
         } catch (const Error&) {
-            debugLine(QStringLiteral("The kept session could not be read and was discarded"));
+            authDebugLine(QStringLiteral("The kept session could not be read and was discarded"));
             m_persistDirty = true;
             if (!m_persisting)
                 _persistLoop();
@@ -386,7 +386,7 @@ QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString code)
 void SupabaseClient::cancelBrowserSignIn()
 {
     if (m_codeVerifier)
-        debugLine(QStringLiteral("Browser sign-in cancelled"));
+        authDebugLine(QStringLiteral("Browser sign-in cancelled"));
     _setCodeVerifier(std::nullopt);
 }
 
@@ -431,12 +431,12 @@ bool SupabaseClient::handleDeepLink(const QUrl& link)
     const QString refusal = isCallback ? callbackError(link) : QString();
     if (!refusal.isEmpty()) {
         if (!m_codeVerifier) {
-            debugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
+            authDebugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
             return false;
         }
         // The service (or the provider) turned the sign-in down: end the wait with its words.
         _setCodeVerifier(std::nullopt);
-        debugLine(QStringLiteral("Browser sign-in failed: ") + refusal);
+        authDebugLine(QStringLiteral("Browser sign-in failed: ") + refusal);
         QMetaObject::invokeMethod(
             this, [this, refusal] { emit authStateChangeError(refusal); }, Qt::QueuedConnection);
         return true;
@@ -444,11 +444,11 @@ bool SupabaseClient::handleDeepLink(const QUrl& link)
     const QString code =
         isCallback ? QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded) : QString();
     if (!isCallback || code.isEmpty() || code.size() > kMaxCodeLength) {
-        debugLine(QStringLiteral("Ignored a deep link that is not a sign-in callback with a code"));
+        authDebugLine(QStringLiteral("Ignored a deep link that is not a sign-in callback with a code"));
         return false;
     }
     if (!m_codeVerifier) {
-        debugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
+        authDebugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
         return false;
     }
     _completeDeepLink(code);
@@ -468,7 +468,7 @@ QCoro::Task<void> SupabaseClient::_completeDeepLink(QString code)
     }
     if (!*alive || failure.isEmpty())
         co_return;
-    debugLine(QStringLiteral("Browser sign-in failed: ") + failure);
+    authDebugLine(QStringLiteral("Browser sign-in failed: ") + failure);
     emit authStateChangeError(failure);
 }
 
@@ -556,12 +556,12 @@ QCoro::Task<void> SupabaseClient::_refresh(QString refreshToken)
         std::rethrow_exception(failure);
     } catch (const AuthException& e) {
         refused = !e.isRetryable();
-        debugLine(QStringLiteral("Token refresh failed: ") + e.message());
+        authDebugLine(QStringLiteral("Token refresh failed: ") + e.message());
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("Token refresh failed: ") + errorText(e));
+        authDebugLine(QStringLiteral("Token refresh failed: ") + errorText(e));
     }
     if (refused) {
-        debugLine(QStringLiteral("The service refused the session; signed out"));
+        authDebugLine(QStringLiteral("The service refused the session; signed out"));
         _setSession(std::nullopt, AuthChangeEvent::SignedOut);
         co_return;
     }

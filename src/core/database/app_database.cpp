@@ -64,7 +64,7 @@ constexpr std::array<const char*, 16> kUpgradeTo5{{
     "UPDATE shopping_list_items SET notes = '' WHERE notes IS NULL",
 }};
 
-const QString kPrefix = QStringLiteral("[Korvane DB] ");
+const QString kDbPrefix = QStringLiteral("[Korvane DB] ");
 
 QString sql(const char* text)
 {
@@ -105,9 +105,9 @@ void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
     for (const QString& name : stored) {
         const ColumnInfo* col = table.column(name);
         if (!col) {
-            debugPrint(kPrefix + QStringLiteral("Kept the old definition of %1: the file holds the column %2, which "
-                                                "the current definition lacks")
-                                     .arg(table.sqlName(), name));
+            debugPrint(kDbPrefix + QStringLiteral("Kept the old definition of %1: the file holds the column %2, which "
+                                                  "the current definition lacks")
+                                       .arg(table.sqlName(), name));
             return;
         }
         names << col->quotedName;
@@ -126,8 +126,8 @@ void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
         m.execute(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(rebuilt, table.sqlName()));
         m.execute(QStringLiteral("RELEASE rebuild_table"));
     } catch (...) {
-        debugPrint(kPrefix + QStringLiteral("Kept the old definition of %1: rebuilding it failed: %2")
-                                 .arg(table.sqlName(), errorText(std::current_exception())));
+        debugPrint(kDbPrefix + QStringLiteral("Kept the old definition of %1: rebuilding it failed: %2")
+                                   .arg(table.sqlName(), errorText(std::current_exception())));
         m.execute(QStringLiteral("ROLLBACK TO rebuild_table"));
         m.execute(QStringLiteral("RELEASE rebuild_table"));
     }

@@ -17,7 +17,7 @@ namespace korvane {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[Korvane DB] ");
+const QString kConnectionPrefix = QStringLiteral("[Korvane DB] ");
 
 // The frames of the current call stack, one per line, for the opener's failure report.
 QString stackTrace()
@@ -39,27 +39,27 @@ QString stackTrace()
 std::shared_ptr<SqliteConnection> openDatabase(const std::function<QString()>& documentsFolderSource)
 {
     try {
-        debugPrint(kPrefix + QStringLiteral("Getting documents directory..."));
+        debugPrint(kConnectionPrefix + QStringLiteral("Getting documents directory..."));
         const QString documents = documentsFolderSource();
         if (documents.isEmpty())
             throw Exception(QStringLiteral("The user's Documents folder is not known"));
-        debugPrint(kPrefix + QStringLiteral("Documents: ") + documents);
+        debugPrint(kConnectionPrefix + QStringLiteral("Documents: ") + documents);
         const QString path = QDir::toNativeSeparators(documents + QStringLiteral("/korvane/korvane.db"));
-        debugPrint(kPrefix + QStringLiteral("DB path: ") + path);
+        debugPrint(kConnectionPrefix + QStringLiteral("DB path: ") + path);
         const QString folder = QFileInfo(path).absolutePath();
         if (!QFileInfo(folder).isDir()) {
-            debugPrint(kPrefix + QStringLiteral("Creating directory..."));
+            debugPrint(kConnectionPrefix + QStringLiteral("Creating directory..."));
             if (!QDir().mkpath(folder))
                 throw Exception(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
-            debugPrint(kPrefix + QStringLiteral("Directory created."));
+            debugPrint(kConnectionPrefix + QStringLiteral("Directory created."));
         }
-        debugPrint(kPrefix + QStringLiteral("Opening database..."));
+        debugPrint(kConnectionPrefix + QStringLiteral("Opening database..."));
         auto connection = std::make_shared<SqliteConnection>(path);
-        debugPrint(kPrefix + QStringLiteral("Database opened successfully."));
+        debugPrint(kConnectionPrefix + QStringLiteral("Database opened successfully."));
         return connection;
     } catch (...) {
-        debugPrint(kPrefix + QStringLiteral("Error: ") + errorText(std::current_exception()));
-        debugPrint(kPrefix + QStringLiteral("Stack: ") + stackTrace());
+        debugPrint(kConnectionPrefix + QStringLiteral("Error: ") + errorText(std::current_exception()));
+        debugPrint(kConnectionPrefix + QStringLiteral("Stack: ") + stackTrace());
         throw;
     }
 }

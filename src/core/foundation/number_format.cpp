@@ -90,4 +90,9 @@ QString formatFixed(double value, int decimals)
     return QString::fromStdString(out);
 }
 
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace korvane

@@ -12,4 +12,7 @@ QString formatDouble(double value);
 // (2.5 -> "3", 1.005 -> "1.00"); from 1e21 on the shortest form as above.
 QString formatFixed(double value, int decimals);
 
+// A clock or calendar field in two digits (7 -> "07").
+QString twoDigits(int value);
+
 } // namespace korvane

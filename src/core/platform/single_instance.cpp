@@ -22,7 +22,7 @@ constexpr int kProbeTimeoutMs = 2000;
 constexpr int kLockTimeoutMs = 5000;
 const QByteArray kAck = "ok\n";
 
-void debugLine(const QString& text)
+void instanceDebugLine(const QString& text)
 {
     debugPrint(QStringLiteral("[Auth] ") + text);
 }
@@ -128,7 +128,7 @@ bool SingleInstance::start(const QStringList& arguments)
     // Another console holds the channel: this launch only passes its link (or asks for the
     // window) and ends, whether or not the other one answers.
     if (!handOver(deepLinkFromArguments(arguments), m_handOverTimeoutMs))
-        debugLine(QStringLiteral("The running console did not take this launch's request"));
+        instanceDebugLine(QStringLiteral("The running console did not take this launch's request"));
     return false;
 }
 
@@ -147,7 +147,7 @@ void SingleInstance::_accept()
             if (end < 0 && buffer->size() <= kMaxMessageBytes)
                 return;
             if (end < 0) {
-                debugLine(QStringLiteral("Ignored an over-long message from another launch"));
+                instanceDebugLine(QStringLiteral("Ignored an over-long message from another launch"));
                 socket->abort();
                 return;
             }

@@ -1,4 +1,5 @@
 #include "admin/features/analytics/analytics_screen.h"
+#include "admin/ui/theme/material_colours.h"
 
 #include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -21,13 +22,10 @@
 
 namespace korvane {
 
+using namespace material_colours;
+
 namespace {
 
-constexpr QRgb materialPurple = 0xFF9C27B0;
-constexpr QRgb materialOrange = 0xFFFF9800;
-constexpr QRgb materialGreen = 0xFF4CAF50;
-constexpr QRgb materialGrey = 0xFF9E9E9E;
-constexpr QRgb materialBlue = 0xFF2196F3;
 constexpr QRgb materialGrey700 = 0xFF616161;
 
 QWidget* row(std::initializer_list<std::pair<QWidget*, int>> parts, int spacing = 8)

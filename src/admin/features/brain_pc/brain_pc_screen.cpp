@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/brain_pc_screen.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
@@ -26,15 +27,12 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 using brain_pc_screen::ConnectionFooter;
 using brain_pc_screen::SidebarItemWidget;
 
 namespace {
-const QColor kNavy(Win98AdminTheme::navy);
-const QColor kBlack(Win98AdminTheme::black);
-const QColor kGrey(Win98AdminTheme::grey);
-const QColor kGreen(Win98AdminTheme::success);
-const QColor kRed(Win98AdminTheme::errorRed);
 
 // A silver panel with lines of the given width drawn along some edges.
 class EdgedPanel : public QWidget {

@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/dashboard_tab.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_group_box.h"
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 namespace korvane {
+
+using namespace theme_colours;
 
 namespace dashboard_detail {
 
@@ -128,12 +131,6 @@ using dashboard_detail::ConnectionStatusBar;
 using dashboard_detail::MetricsGrid;
 
 namespace {
-const QColor kNavy(Win98AdminTheme::navy);
-const QColor kBlue(Win98AdminTheme::info);
-const QColor kGreen(Win98AdminTheme::success);
-const QColor kOrange(Win98AdminTheme::warning);
-const QColor kRed(Win98AdminTheme::errorRed);
-const QColor kGrey(Win98AdminTheme::grey);
 
 QString fixed(double v, int decimals)
 {

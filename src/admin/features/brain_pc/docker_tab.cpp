@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/docker_tab.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/material_icons.h"
@@ -23,12 +24,9 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace {
-const QColor kGrey(Win98AdminTheme::grey);
-const QColor kBlack(Win98AdminTheme::black);
-const QColor kGreen(Win98AdminTheme::success);
-const QColor kRed(Win98AdminTheme::errorRed);
-const QColor kNavy(Win98AdminTheme::navy);
 
 // A bare icon that acts on a click: the close button of the log dialog's title bar.
 class IconButton : public QAbstractButton {

@@ -1,4 +1,6 @@
 #include "admin/features/brain_pc/historical_tab.h"
+#include "admin/ui/theme/theme_colours.h"
+#include "core/foundation/number_format.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -19,19 +21,9 @@
 
 namespace korvane {
 
-namespace {
-const QColor kGrey(Win98AdminTheme::grey);
-const QColor kBlack(Win98AdminTheme::black);
-const QColor kNavy(Win98AdminTheme::navy);
-const QColor kBlue(Win98AdminTheme::info);
-const QColor kGreen(Win98AdminTheme::success);
-const QColor kOrange(Win98AdminTheme::warning);
-const QColor kRed(Win98AdminTheme::errorRed);
+using namespace theme_colours;
 
-QString twoDigits(int v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
+namespace {
 
 BrainDateTimeRange lastSeconds(std::chrono::seconds length)
 {
@@ -155,7 +147,7 @@ QWidget* HistoricalTab::_buildHistoryView()
     QScrollArea* scroll = makeScrollBody(body, 16, 16);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* info = new TintedBox(kBlue, 0.1, 1);
+    auto* info = new TintedFrame(kBlue, 0.1, 1);
     info->setObjectName(QStringLiteral("historyInfo"));
     info->contentLayout()->setContentsMargins(12, 8, 12, 8);
     info->contentLayout()->addWidget(makeIconLabel(QStringLiteral("info"), 18, kBlue));

@@ -1,4 +1,6 @@
 #include "admin/features/brain_pc/services_tab.h"
+#include "admin/ui/theme/theme_colours.h"
+#include "core/foundation/number_format.h"
 
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 #include "admin/features/brain_pc/widgets/brain_pc_parts.h"
@@ -13,15 +15,9 @@
 
 namespace korvane {
 
-namespace {
-const QColor kGrey(Win98AdminTheme::grey);
-const QColor kBlack(Win98AdminTheme::black);
-const QColor kRed(Win98AdminTheme::errorRed);
+using namespace theme_colours;
 
-QString twoDigits(int v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
+namespace {
 
 BrainListTab::Texts servicesTexts()
 {

@@ -1,4 +1,6 @@
 #include "admin/features/dashboard/admin_dashboard_screen.h"
+#include "admin/ui/widgets/tinted_box.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/providers/admin_providers.h"
 #include "admin/ui/theme/bounded_text_label.h"
@@ -27,15 +29,11 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 using namespace dashboard_screen;
 
 namespace {
-const QColor navy(Win98AdminTheme::navy);
-const QColor blue(Win98AdminTheme::info);
-const QColor green(Win98AdminTheme::success);
-const QColor orange(Win98AdminTheme::warning);
-const QColor red(Win98AdminTheme::errorRed);
-const QColor black(Win98AdminTheme::black);
 } // namespace
 
 AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget* parent)
@@ -117,13 +115,13 @@ QWidget* AdminDashboardScreen::_buildStatsRow()
 
 QWidget* AdminDashboardScreen::_buildErrorPanel()
 {
-    auto* box = new TintedBox(QColor(255, 0, 0, 26), red);
+    auto* box = new TintedBox(QColor(255, 0, 0, 26), kRed);
     box->setObjectName(QStringLiteral("statsError"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
-    row->addWidget(makeIconLabel(QStringLiteral("error"), 20, red), 0, Qt::AlignTop);
-    m_errorText = makeLabel(QString(), 11, 400, red);
+    row->addWidget(makeIconLabel(QStringLiteral("error"), 20, kRed), 0, Qt::AlignTop);
+    m_errorText = makeLabel(QString(), 11, 400, kRed);
     m_errorText->setWordWrap(true);
     row->addWidget(m_errorText, 1);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -235,9 +233,9 @@ void AdminDashboardScreen::build()
             m_cardList[3]->setValue(QString::number(s.totalExercises));
             m_infoRows[0]->setValue(s.engineVersion);
             if (s.engineLoaded)
-                m_infoRows[1]->setValue(QStringLiteral("Running"), green);
+                m_infoRows[1]->setValue(QStringLiteral("Running"), kGreen);
             else
-                m_infoRows[1]->setValue(QStringLiteral("Not Loaded"), red);
+                m_infoRows[1]->setValue(QStringLiteral("Not Loaded"), kRed);
             m_infoRows[2]->setValue(s.storageFormatted());
             m_stats->setCurrentWidget(m_cards);
             m_systemInfo->show();

@@ -1,4 +1,5 @@
 #include "admin/features/dashboard/dashboard_parts.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -13,17 +14,7 @@
 
 namespace korvane::dashboard_screen {
 
-namespace {
-const QColor grey(Win98AdminTheme::grey);
-
-void setColour(QLabel* label, const QColor& colour)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-}
-
-} // namespace
+using namespace theme_colours;
 
 // ---------------------------------------------------------------- StatCard
 
@@ -41,7 +32,7 @@ StatCard::StatCard(const QString& label, const QString& value, const QString& ic
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(makeIconLabel(icon, 24, colour));
-    m_label = makeLabel(label, 11, 400, grey);
+    m_label = makeLabel(label, 11, 400, kGrey);
     top->addWidget(m_label, 1);
     column->addLayout(top);
     m_value = makeLabel(value, 28, 700, colour);
@@ -74,28 +65,11 @@ ActivityRow::ActivityRow(const QString& time, const QString& text, const QString
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(12);
-    auto* timeLabel = makeLabel(time, 10, 400, grey);
+    auto* timeLabel = makeLabel(time, 10, 400, kGrey);
     timeLabel->setFont(monoFont(10));
     row->addWidget(timeLabel);
     row->addWidget(makeLabel(text, 12), 1);
-    row->addWidget(makeLabel(actor, 10, 400, grey));
-}
-
-// ---------------------------------------------------------------- TintedBox
-
-TintedBox::TintedBox(const QColor& fill, const QColor& border, QWidget* parent)
-    : QWidget(parent), m_fill(fill), m_border(border)
-{
-}
-
-void TintedBox::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), m_fill);
-    if (m_border.isValid()) {
-        p.setPen(m_border);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    row->addWidget(makeLabel(actor, 10, 400, kGrey));
 }
 
 // ---------------------------------------------------------------- UpdateProgressDialog

@@ -39,20 +39,6 @@ public:
     ActivityRow(const QString& time, const QString& text, const QString& actor, QWidget* parent = nullptr);
 };
 
-// A box tinted with a colour at some opacity, with an optional 1-pixel border.
-class TintedBox : public QWidget {
-    Q_OBJECT
-public:
-    TintedBox(const QColor& fill, const QColor& border, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor m_fill;
-    QColor m_border;
-};
-
 // The modal "Checking for updates..." dialog. Neither a click outside, Escape nor the window's
 // close button ends it; finish() does.
 class UpdateProgressDialog : public QDialog {

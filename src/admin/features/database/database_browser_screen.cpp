@@ -1,4 +1,5 @@
 #include "admin/features/database/database_browser_screen.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
@@ -18,22 +19,21 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace database_browser {
 
 namespace {
-
-const QColor green(Win98AdminTheme::success);
-const QColor red(Win98AdminTheme::errorRed);
 
 QString orDash(const std::optional<QString>& v)
 {
     return v.value_or(QStringLiteral("-"));
 }
 
-// "Yes" on green or "No" on red, white bold 10-point text.
+// "Yes" on kGreen or "No" on kRed, white bold 10-point text.
 ChipStyle statusBadge(bool value)
 {
-    return ChipStyle{value ? green : red, Qt::white, 10, true};
+    return ChipStyle{value ? kGreen : kRed, Qt::white, 10, true};
 }
 
 // One entry of the table list: the table_rows icon and the name, white on navy when selected.

@@ -1,4 +1,6 @@
 #include "admin/features/devtools/dev_tools_screen.h"
+#include "admin/ui/widgets/tinted_box.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/material_icons.h"
@@ -24,48 +26,17 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace {
-
-const QColor red(Win98AdminTheme::errorRed);
-const QColor green(Win98AdminTheme::success);
-const QColor orange(Win98AdminTheme::warning);
-const QColor blue(Win98AdminTheme::info);
-const QColor grey(Win98AdminTheme::grey);
-
-// A box tinted with a colour, with an optional 1-pixel border.
-class TintedBox : public QWidget {
-public:
-    TintedBox(const QColor& fill, const QColor& border = QColor()) : m_fill(fill), m_border(border) {}
-    void setColours(const QColor& fill, const QColor& border = QColor())
-    {
-        m_fill = fill;
-        m_border = border;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_fill);
-        if (m_border.isValid()) {
-            p.setPen(m_border);
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-
-private:
-    QColor m_fill;
-    QColor m_border;
-};
 
 QColor levelColour(const QString& level)
 {
     if (level == QLatin1String("error"))
-        return red;
+        return kRed;
     if (level == QLatin1String("warning"))
-        return orange;
-    return blue;
+        return kOrange;
+    return kBlue;
 }
 
 QString clockText(const DateTime& t)
@@ -169,7 +140,7 @@ QWidget* DevToolsScreen::_buildDataGeneration()
     m_generators = {user, exercises, weight};
     column->addWidget(flowRow(m_generators));
 
-    auto* box = new TintedBox(withOpacity(green, 0.2));
+    auto* box = new TintedBox(withOpacity(kGreen, 0.2));
     box->setObjectName(QStringLiteral("generatorStatus"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 8, 8, 8);
@@ -188,14 +159,14 @@ QWidget* DevToolsScreen::_buildDataGeneration()
 
 QWidget* DevToolsScreen::_buildDangerZone()
 {
-    auto* box = new TintedBox(withOpacity(red, 0.1), red);
+    auto* box = new TintedBox(withOpacity(kRed, 0.1), kRed);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     auto* warning = new QHBoxLayout;
     warning->setSpacing(8);
-    warning->addWidget(makeIconLabel(QStringLiteral("warning"), 18, red));
-    warning->addWidget(makeLabel(QStringLiteral("These actions are destructive!"), 12, 700, red), 1);
+    warning->addWidget(makeIconLabel(QStringLiteral("warning"), 18, kRed));
+    warning->addWidget(makeLabel(QStringLiteral("These actions are destructive!"), 12, 700, kRed), 1);
     column->addLayout(warning);
 
     auto* weights =
@@ -228,7 +199,7 @@ QWidget* DevToolsScreen::_buildLogs()
     auto* inner = new QWidget;
     auto* innerColumn = new QVBoxLayout(inner);
     innerColumn->setContentsMargins(0, 0, 0, 0);
-    m_noLogs = makeLabel(QStringLiteral("No logs yet"), 12, 400, grey);
+    m_noLogs = makeLabel(QStringLiteral("No logs yet"), 12, 400, kGrey);
     m_noLogs->setAlignment(Qt::AlignCenter);
     innerColumn->addWidget(m_noLogs, 1);
 
@@ -280,7 +251,7 @@ void DevToolsScreen::showLogs(const QList<DevLog>& logs)
         dot->setObjectName(QStringLiteral("logDot"));
         dot->setProperty("colour", dot->colour());
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        auto* time = makeLabel(clockText(log.timestamp.toLocal()), 11, 400, grey);
+        auto* time = makeLabel(clockText(log.timestamp.toLocal()), 11, 400, kGrey);
         time->setObjectName(QStringLiteral("logTime"));
         time->setFont(monoFont(11));
         line->addWidget(time, 0, Qt::AlignTop);
@@ -308,7 +279,7 @@ void DevToolsScreen::setStatus(std::optional<QString> status)
         return;
     }
     const bool error = m_status->startsWith(QStringLiteral("Error"));
-    const QColor colour = error ? red : green;
+    const QColor colour = error ? kRed : kGreen;
     static_cast<TintedBox*>(m_statusBox)->setColours(withOpacity(colour, 0.2));
     m_statusIcon->setPixmap(
         materialPixmap(error ? QStringLiteral("error") : QStringLiteral("check_circle"), 16, colour));

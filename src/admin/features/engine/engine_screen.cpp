@@ -1,4 +1,5 @@
 #include "admin/features/engine/engine_screen.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -19,12 +20,11 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 using namespace engine_screen;
 
 namespace {
-const QColor black(Win98AdminTheme::black);
-const QColor green(Win98AdminTheme::success);
-const QColor red(Win98AdminTheme::errorRed);
 } // namespace
 
 EngineScreen::EngineScreen(ProviderContainer& container, QWidget* parent) : ConsumerWidget(container, parent)
@@ -150,7 +150,7 @@ void EngineScreen::build()
 
     m_status->setRunning(running);
     m_version->setValue(running ? m_engine->version() : QStringLiteral("N/A"));
-    m_state->setValue(running ? QStringLiteral("Initialized") : QStringLiteral("Not Loaded"), running ? green : red);
+    m_state->setValue(running ? QStringLiteral("Initialized") : QStringLiteral("Not Loaded"), running ? kGreen : kRed);
 
     qint64 storage = 0;
     if (running) {

@@ -1,4 +1,5 @@
 #include "admin/features/subscriptions/subscriptions_screen.h"
+#include "admin/ui/theme/material_colours.h"
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -21,12 +22,9 @@
 
 namespace korvane {
 
-namespace {
+using namespace material_colours;
 
-constexpr QRgb materialGrey = 0xFF9E9E9E;
-constexpr QRgb materialBlue = 0xFF2196F3;
-constexpr QRgb materialPurple = 0xFF9C27B0;
-constexpr QRgb materialOrange = 0xFFFF9800;
+namespace {
 
 QWidget* shareBar(double share, const QColor& colour)
 {

@@ -1,4 +1,5 @@
 #include "admin/features/users/users_screen.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/providers/admin_data_providers.h"
 #include "admin/ui/theme/confirm_dialog.h"
@@ -24,6 +25,8 @@
 #include <sqlite3.h>
 
 namespace korvane {
+
+using namespace theme_colours;
 
 namespace {
 
@@ -60,12 +63,6 @@ QString writeFailureText(const std::exception_ptr& failure)
     }
 }
 
-const QColor navy(Win98AdminTheme::navy);
-const QColor green(Win98AdminTheme::success);
-const QColor orange(Win98AdminTheme::warning);
-const QColor red(Win98AdminTheme::errorRed);
-const QColor grey(Win98AdminTheme::grey);
-
 // An empty field stores NULL; any other text is stored as typed.
 std::optional<QString> fieldValue(const Win98TextField* field)
 {
@@ -86,19 +83,19 @@ std::vector<RecordColumn<UserProfile>> userColumns()
     columns.push_back(C{QStringLiteral("Type"), [](const UserProfile& u) { return u.accountType.toUpper(); },
                         CellKind::Chip,
                         [](const UserProfile&) {
-                            return ChipStyle{navy, Qt::white, 9, false};
+                            return ChipStyle{kNavy, Qt::white, 9, false};
                         }});
     columns.push_back(C{
         QStringLiteral("Onboarding"),
         [](const UserProfile& u) { return u.onboardingComplete ? QStringLiteral("DONE") : QStringLiteral("PENDING"); },
         CellKind::Chip,
         [](const UserProfile& u) {
-            return ChipStyle{u.onboardingComplete ? green : orange, Qt::white, 9, false};
+            return ChipStyle{u.onboardingComplete ? kGreen : kOrange, Qt::white, 9, false};
         }});
     columns.push_back(C{QStringLiteral("Created"), [](const UserProfile& u) { return dateText(u.createdAt); }});
     C actions{QStringLiteral("Actions"), {}, CellKind::Actions};
     actions.actions = {CellAction{QStringLiteral("edit"), QStringLiteral("edit"), QColor(Win98AdminTheme::black)},
-                       CellAction{QStringLiteral("delete"), QStringLiteral("delete"), red}};
+                       CellAction{QStringLiteral("delete"), QStringLiteral("delete"), kRed}};
     columns.push_back(actions);
     return columns;
 }
@@ -189,9 +186,9 @@ QWidget* UsersScreen::_buildEmptyState()
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
     l->addStretch(1);
-    l->addWidget(makeIconLabel(QStringLiteral("people_outline"), 48, grey), 0, Qt::AlignHCenter);
+    l->addWidget(makeIconLabel(QStringLiteral("people_outline"), 48, kGrey), 0, Qt::AlignHCenter);
     l->addSpacing(16);
-    auto* text = makeLabel(QStringLiteral("No users found"), 14, 400, grey);
+    auto* text = makeLabel(QStringLiteral("No users found"), 14, 400, kGrey);
     l->addWidget(text, 0, Qt::AlignHCenter);
     l->addSpacing(16);
     auto* create = new Win98Button(QStringLiteral("Create First User"), [this] { _showCreateUserDialog(); },

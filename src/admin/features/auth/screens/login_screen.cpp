@@ -1,4 +1,5 @@
 #include "admin/features/auth/screens/login_screen.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/providers/login_form_provider.h"
@@ -18,8 +19,9 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace {
-const QColor kBlack(Win98AdminTheme::black);
 } // namespace
 
 LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)

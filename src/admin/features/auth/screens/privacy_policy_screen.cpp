@@ -1,4 +1,5 @@
 #include "admin/features/auth/screens/privacy_policy_screen.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/navigation/page_stack.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -12,8 +13,9 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace {
-const QColor kBlack(Win98AdminTheme::black);
 const QString kContactEmail = QStringLiteral("privacy@korvane.app");
 
 QString bullet(const QString& text)

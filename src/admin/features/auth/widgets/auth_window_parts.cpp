@@ -1,4 +1,5 @@
 #include "admin/features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -15,12 +16,11 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace {
 const QColor kFace(Win98AdminTheme::authFace);
 const QColor kDarkEdge(Win98AdminTheme::authDarkEdge);
-const QColor kWhite(Win98AdminTheme::white);
-const QColor kBlack(Win98AdminTheme::black);
-const QColor kGrey(Win98AdminTheme::grey);
 } // namespace
 
 // ------------------------------------------------------------------ AuthBox

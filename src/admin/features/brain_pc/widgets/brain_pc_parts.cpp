@@ -22,7 +22,7 @@ QLabel* brainLabel(const QString& text, int px, int weight, const QColor& colour
     return label;
 }
 
-TintedBox::TintedBox(const QColor& colour, double fillOpacity, int frameWidth, QWidget* parent)
+TintedFrame::TintedFrame(const QColor& colour, double fillOpacity, int frameWidth, QWidget* parent)
     : QWidget(parent), m_colour(colour), m_fillOpacity(fillOpacity), m_frameWidth(frameWidth)
 {
     m_layout = new QHBoxLayout(this);
@@ -31,7 +31,7 @@ TintedBox::TintedBox(const QColor& colour, double fillOpacity, int frameWidth, Q
     m_layout->setSpacing(6);
 }
 
-void TintedBox::setColour(const QColor& colour)
+void TintedFrame::setColour(const QColor& colour)
 {
     if (colour == m_colour)
         return;
@@ -39,7 +39,7 @@ void TintedBox::setColour(const QColor& colour)
     update();
 }
 
-void TintedBox::paintEvent(QPaintEvent*)
+void TintedFrame::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), withOpacity(m_colour, m_fillOpacity));

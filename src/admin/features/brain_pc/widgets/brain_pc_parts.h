@@ -20,10 +20,10 @@ QLabel* brainLabel(const QString& text, int px = 12, int weight = 400, const QCo
 
 // A box filled with a colour at a share of opacity and framed in that colour; its content goes
 // into contentLayout().
-class TintedBox : public QWidget {
+class TintedFrame : public QWidget {
     Q_OBJECT
 public:
-    TintedBox(const QColor& colour, double fillOpacity, int frameWidth, QWidget* parent = nullptr);
+    TintedFrame(const QColor& colour, double fillOpacity, int frameWidth, QWidget* parent = nullptr);
     QColor colour() const { return m_colour; }
     void setColour(const QColor& colour);
     QHBoxLayout* contentLayout() const { return m_layout; }

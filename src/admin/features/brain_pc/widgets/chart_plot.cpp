@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/widgets/chart_plot.h"
+#include "core/foundation/number_format.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
 
@@ -13,10 +14,6 @@ const QColor kGridColour(128, 128, 128, 77); // grey 0xFF808080 at 30 %
 const QColor kBorderColour(Win98AdminTheme::grey);
 constexpr int kLabelPx = 10;
 
-QString twoDigits(int v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
 } // namespace
 
 QPolygonF smoothCurve(const QVector<QPointF>& points, double smoothness)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/widgets/pill_label.h" // withOpacity
 
 #include <QColor>
 #include <cmath>
@@ -28,13 +29,6 @@ inline QColor usageColor(double percent)
 inline QColor temperatureColor(double celsius)
 {
     return thresholdColor(celsius, 60, 80);
-}
-
-// colour at a share of full opacity (0.2 = 20 %).
-inline QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
 }
 
 } // namespace korvane

@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -16,11 +17,12 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 using chart_detail::ChartPlot;
 using chart_detail::SmoothGraph;
 
 namespace {
-const QColor kGrey(Win98AdminTheme::grey);
 
 Win98Panel* emptyPanel(const QString& icon, QLabel*& text)
 {

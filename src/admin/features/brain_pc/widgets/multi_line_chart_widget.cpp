@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_panel.h"
@@ -15,12 +16,12 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 using chart_detail::ChartPlot;
 using chart_detail::SmoothGraph;
 
 namespace {
-const QColor kGrey(Win98AdminTheme::grey);
-const QColor kBlack(Win98AdminTheme::black);
 
 QWidget* legendEntry(const QString& name, const QColor& colour)
 {

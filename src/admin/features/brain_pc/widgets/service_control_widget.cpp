@@ -1,4 +1,5 @@
 #include "admin/features/brain_pc/widgets/service_control_widget.h"
+#include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -17,11 +18,9 @@
 
 namespace korvane {
 
+using namespace theme_colours;
+
 namespace {
-const QColor kGrey(Win98AdminTheme::grey);
-const QColor kBlack(Win98AdminTheme::black);
-const QColor kGreen(Win98AdminTheme::success);
-const QColor kRed(Win98AdminTheme::errorRed);
 } // namespace
 
 QColor ServiceControlWidget::stateColour(ServiceState state)
@@ -81,7 +80,7 @@ ServiceControlWidget::ServiceControlWidget(ProviderContainer& container, Service
     names->addWidget(m_displayName);
     names->addWidget(m_name);
     header->addLayout(names, 1);
-    m_chip = new TintedBox(kGrey, 0.2, 1);
+    m_chip = new TintedFrame(kGrey, 0.2, 1);
     m_chipText = brainLabel(QString(), 11, 700, kGrey);
     m_chip->contentLayout()->addWidget(m_chipText);
     header->addWidget(m_chip, 0, Qt::AlignVCenter);
@@ -91,7 +90,7 @@ ServiceControlWidget::ServiceControlWidget(ProviderContainer& container, Service
     m_info->setSpacing(2);
     column->addLayout(m_info);
 
-    m_errorBox = new TintedBox(kRed, 0.1, 1);
+    m_errorBox = new TintedFrame(kRed, 0.1, 1);
     m_errorBox->contentLayout()->addWidget(makeIconLabel(QStringLiteral("error"), 14, kRed), 0, Qt::AlignTop);
     m_errorText = brainLabel(QString(), 12, 400, kRed);
     m_errorText->setWordWrap(true);
@@ -110,7 +109,7 @@ ServiceControlWidget::ServiceControlWidget(ProviderContainer& container, Service
     m_progress->setFixedHeight(4);
     column->addWidget(m_progress);
 
-    m_resultBox = new TintedBox(kGreen, 0.1, 1);
+    m_resultBox = new TintedFrame(kGreen, 0.1, 1);
     m_resultText = brainLabel(QString(), 12, 400, kGreen);
     m_resultText->setWordWrap(true);
     m_resultBox->contentLayout()->addWidget(m_resultText, 1);

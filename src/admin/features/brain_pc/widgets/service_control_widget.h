@@ -15,7 +15,7 @@ class QVBoxLayout;
 namespace korvane {
 
 class StatusDot;
-class TintedBox;
+class TintedFrame;
 class Win98Button;
 
 // The card of one Brain PC service: state dot, names and chip, its figures, the server's error,
@@ -60,17 +60,17 @@ private:
     StatusDot* m_dot = nullptr;
     QLabel* m_displayName = nullptr;
     QLabel* m_name = nullptr;
-    TintedBox* m_chip = nullptr;
+    TintedFrame* m_chip = nullptr;
     QLabel* m_chipText = nullptr;
     QVBoxLayout* m_info = nullptr;
     QList<std::pair<QString, QString>> m_infoLines;
-    TintedBox* m_errorBox = nullptr;
+    TintedFrame* m_errorBox = nullptr;
     QLabel* m_errorText = nullptr;
     QWidget* m_buttonRow = nullptr;
     QHBoxLayout* m_buttonLayout = nullptr;
     QList<Win98Button*> m_buttons;
     QProgressBar* m_progress = nullptr;
-    TintedBox* m_resultBox = nullptr;
+    TintedFrame* m_resultBox = nullptr;
     QLabel* m_resultText = nullptr;
     QLabel* m_failureText = nullptr;
 };
