@@ -19,8 +19,6 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDesktopServices>
-#include <QFontDatabase>
-#include <thread>
 
 namespace {
 
@@ -58,10 +56,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korvane Admin"));
     // Links open in the system browser (the core library has no desktop services).
     UrlLauncher::setSystemOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
-    // The sign-in window's first frame needs the system's font list; fill it on another core while
-    // the single-instance channel and the backend step run. Joined before the root view is built
-    // (and on every early return, before the application goes).
-    std::jthread fontWarmUp([] { QFontDatabase::families(); });
 
     // One console per user: a later launch hands its sign-in deep link (or, without one, a request
     // to show the window) to the running console and ends.
@@ -100,8 +94,6 @@ int main(int argc, char** argv)
 
     // 4. The native engine.
     QCoro::waitFor(initializeEngine());
-
-    fontWarmUp.join();
 
     // 5. The root view inside the root provider scope.
     state::ProviderContainer container(

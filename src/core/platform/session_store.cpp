@@ -3,6 +3,7 @@
 #include "core/platform/debug_console.h"
 
 #include <QCoroSignal>
+#include <QFileInfo>
 #include <qt6keychain/keychain.h>
 
 namespace korvane {
@@ -27,9 +28,32 @@ QCoro::Task<void> MemorySessionStore::remove(QString key)
     co_return;
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// The Secret Service answers on the D-Bus session bus. Without its address, the per-user bus
+// socket or an X display to start one from, no bus can be reached and a job can only fail, after
+// loading libsecret and GIO for nothing.
+bool sessionBusReachable()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+#else
+bool sessionBusReachable()
+{
+    return true;
+}
+#endif
+
+} // namespace
+
 struct KeychainSessionStore::State {
     QString service;
     bool memoryOnly = false;
+    bool busChecked = false;
     MemorySessionStore memory;
 
     // Switches to memory for good; the one debug line names the reason, never a value.
@@ -40,6 +64,16 @@ struct KeychainSessionStore::State {
         memoryOnly = true;
         debugPrint(
             QStringLiteral("[Auth] No secret store is available (%1); the session is kept in memory only").arg(reason));
+    }
+
+    // Once per store: without a bus the store is memory only from the start.
+    void checkBus()
+    {
+        if (busChecked)
+            return;
+        busChecked = true;
+        if (!sessionBusReachable())
+            fallBack(QStringLiteral("no D-Bus session bus"));
     }
 };
 
@@ -71,6 +105,7 @@ bool KeychainSessionStore::isMemoryOnly() const
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::read(QString key)
 {
     auto state = m_state;
+    state->checkBus();
     if (state->memoryOnly)
         co_return co_await state->memory.read(key);
     auto* job = new QKeychain::ReadPasswordJob(state->service);
@@ -95,6 +130,7 @@ QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::read(QString key)
 QCoro::Task<void> KeychainSessionStore::write(QString key, QByteArray value)
 {
     auto state = m_state;
+    state->checkBus();
     if (state->memoryOnly) {
         co_await state->memory.write(key, value);
         co_return;
@@ -113,6 +149,7 @@ QCoro::Task<void> KeychainSessionStore::write(QString key, QByteArray value)
 QCoro::Task<void> KeychainSessionStore::remove(QString key)
 {
     auto state = m_state;
+    state->checkBus();
     co_await state->memory.remove(key);
     if (state->memoryOnly)
         co_return;

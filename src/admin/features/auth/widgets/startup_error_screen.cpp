@@ -11,18 +11,27 @@
 
 namespace korvane {
 
-StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent) : QWidget(parent)
+QString StartupErrorScreen::settingsHint()
+{
+    return QStringLiteral("Check the backend settings (KORVANE_BACKEND_URL, KORVANE_BACKEND_ANON_KEY) "
+                          "and start Korvane Admin again.");
+}
+
+QString StartupErrorScreen::reinstallHint()
+{
+    return QStringLiteral("Install Korvane Admin again: the main window's library must sit next to the program.");
+}
+
+StartupErrorScreen::StartupErrorScreen(const QString& message, const QString& hint, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Korvane Admin"));
     auto* outer = new QVBoxLayout(this);
     auto* box = buildErrorCard(QStringLiteral("Cannot start Korvane Admin"), message, 520, &m_message, this);
     auto* col = box->contentLayout();
-    auto* hint = authLabel(QStringLiteral("Check the backend settings (KORVANE_BACKEND_URL, KORVANE_BACKEND_ANON_KEY) "
-                                          "and start Korvane Admin again."),
-                           12, 400, QColor(Win98AdminTheme::grey), box);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    col->addWidget(hint);
+    auto* hintLabel = authLabel(hint, 12, 400, QColor(Win98AdminTheme::grey), box);
+    hintLabel->setAlignment(Qt::AlignCenter);
+    hintLabel->setWordWrap(true);
+    col->addWidget(hintLabel);
     m_close = new ThemedButton(QStringLiteral("Close"), ThemedButton::Kind::Raised, box);
     connect(m_close, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     col->addWidget(m_close, 0, Qt::AlignHCenter);

@@ -9,11 +9,16 @@ namespace korvane {
 class ThemedButton;
 
 // Shown in place of the gate when the backend client cannot start (empty or malformed backend
-// settings): what failed and what to set. "Close" ends the program.
+// settings), or in place of the main window when its module cannot be loaded: what failed and
+// what to do. "Close" ends the program.
 class StartupErrorScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit StartupErrorScreen(const QString& message, QWidget* parent = nullptr);
+    explicit StartupErrorScreen(const QString& message, const QString& hint = settingsHint(),
+                                QWidget* parent = nullptr);
+
+    static QString settingsHint();
+    static QString reinstallHint();
     QString message() const;
     ThemedButton* closeButton() const { return m_close; }
 
