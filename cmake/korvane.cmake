@@ -46,6 +46,12 @@ function(korvane_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support Qt6::Test)
   korvane_moc_test_sources(${T_NAME} ${T_SOURCES})
+  if(NOT KORVANE_SHARED_LIBS AND korvane_admin IN_LIST T_LIBS)
+    # The main window's loader looks for the module's entry in the process first: a static test
+    # program must pull it in and export it, or the loader would look for the module beside it.
+    target_link_options(${T_NAME} PRIVATE "LINKER:--undefined=korvane_create_main_window"
+      "LINKER:--export-dynamic-symbol=korvane_create_main_window")
+  endif()
   korvane_use_pch(${T_NAME} ${KORVANE_TEST_PCH})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
