@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
 BUILD=${KORVANE_TEST_BUILD_DIR:-build-test}
 JOBS=$(nproc)
+# Tests wait on sockets, child processes and timers for part of their run: twice as many tests as
+# cores keep the cores busy.
+TEST_JOBS=$((JOBS * 2))
 # clang: with the sanitizers it compiles the project in about half the time GCC takes, and its
 # AddressSanitizer also checks the use of locals after their scope.
 export CC=clang CXX=clang++
@@ -13,12 +16,15 @@ UNITY=${KORVANE_UNITY:-$([[ -n "${CI:-}" ]] && echo ON || echo OFF)}
 SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON -DKORVANE_SHARED_LIBS=ON
   -DKORVANE_LLD=ON -DKORVANE_UNITY="$UNITY")
 # The core library and its tests alone (Qt Core and Network, no Gui or Widgets): the core tests
-# build and run here only, so the boundary holds and they are not compiled twice.
-cmake -S . -B "$BUILD-core" "${SANITIZED[@]}" -DKORVANE_CORE_ONLY=ON >"$BUILD-core.configure.log" 2>&1 \
+# build and run here only, so the boundary holds and they are not compiled twice. Its fuzz option
+# instruments the core's parsers for the fuzz targets below.
+cmake -S . -B "$BUILD-core" "${SANITIZED[@]}" -DKORVANE_CORE_ONLY=ON -DKORVANE_BUILD_FUZZ=ON \
+  >"$BUILD-core.configure.log" 2>&1 \
   || { cat "$BUILD-core.configure.log"; exit 1; }
 cmake --build "$BUILD-core" -j "$JOBS"
-# Everything else.
-cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF -DKORVANE_BUILD_FUZZ=ON >"$BUILD.configure.log" 2>&1 \
+# Everything else, linking the core library (and the auth emulator's) built above.
+cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF -DKORVANE_BUILD_FUZZ=ON \
+  -DKORVANE_CORE_IMPORT="$(cd "$BUILD-core" && pwd)" >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" -j "$JOBS"
 # A short fuzzing run of every libFuzzer target with leak detection, before the suite: 8 seconds
@@ -27,12 +33,15 @@ cmake --build "$BUILD" -j "$JOBS"
 KORVANE_FUZZ_BUILD_DIR="$BUILD" KORVANE_FUZZ_PREBUILT=1 bash scripts/fuzz.sh "${KORVANE_FUZZ_SECONDS:-16}"
 # Leak detection on; only leaks inside Qt, fontconfig and the system libraries are suppressed
 # (each named in tests/lsan.supp).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# A quarter of AddressSanitizer's default quarantine of freed memory: the widget tests free
+# megabytes of paint buffers, and holding 256 MB back made every process fault in fresh pages
+# (a third of the suite's time was the kernel's).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=64}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
 dbus-run-session -- bash -c '
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  ctest --test-dir "'"$BUILD"'-core" --output-on-failure -j "'"$JOBS"'" -E "^auth_emulator_conformance\$" || exit 1
-  ctest --test-dir "'"$BUILD"'" --output-on-failure -j "'"$JOBS"'"'
+  ctest --test-dir "'"$BUILD"'-core" --output-on-failure -j "'"$TEST_JOBS"'" -E "^auth_emulator_conformance\$" || exit 1
+  ctest --test-dir "'"$BUILD"'" --output-on-failure -j "'"$TEST_JOBS"'"'
