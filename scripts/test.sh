@@ -40,6 +40,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_s
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# The tests' temporary files (SQLite databases, sockets, keyrings) in memory where the machine has
+# a memory file system: on disk, SQLite's syncs made the database tests wait more than they worked.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  TMPDIR=$(mktemp -d /dev/shm/korvane-test.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
 dbus-run-session -- bash -c '
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true

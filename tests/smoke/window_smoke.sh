@@ -21,6 +21,13 @@ for ((i = 0; i < 300; i++)); do
 done
 [[ -s "$HOME/display" ]] || { echo "Xvfb gave no display within 30 s"; cat "$HOME/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n 1 "$HOME/display")"
+# The server answers on that display before the console is started: on a busy machine a run once
+# saw the number reported and the connection refused.
+for ((i = 0; i < 100; i++)); do
+  xwininfo -root >/dev/null 2>&1 && break
+  kill -0 $xvfb 2>/dev/null || { echo "Xvfb ended:"; cat "$HOME/xvfb.log"; exit 1; }
+  sleep 0.1
+done
 
 "$APP" >"$HOME/app.log" 2>&1 &
 pid=$!
@@ -33,7 +40,9 @@ while [ $SECONDS -lt $deadline ]; do
     kill $pid; wait $pid 2>/dev/null || true
     exit 0
   fi
-  if ! kill -0 $pid 2>/dev/null; then echo "console exited early:"; cat "$HOME/app.log"; exit 1; fi
+  if ! kill -0 $pid 2>/dev/null; then
+    echo "console exited early:"; cat "$HOME/app.log"; echo "Xvfb (:${DISPLAY#:}):"; cat "$HOME/xvfb.log"; exit 1
+  fi
   sleep 0.1
 done
 echo "no Korvane Admin window within 60 s"; cat "$HOME/app.log"; kill $pid || true; exit 1
