@@ -10,6 +10,7 @@
 #include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/tool_tip.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,14 +54,6 @@ QStringList counters(const AuditLogsScreen& page)
 }
 
 const QStringList kFullCounts{"Total 10", "Info 4", "Warnings 3", "Critical 3"};
-
-// Hides the shown tool tip at once: QToolTip::hideText() lets it linger 300 ms first.
-void hideToolTipNow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QTipLabel"))
-            w->hide();
-}
 
 struct ClockOverride {
     explicit ClockOverride(const std::function<DateTime()>& source) { Clock::setSource(source); }
@@ -167,7 +160,7 @@ private slots:
             auto* details = qobject_cast<ElidedLabel*>(page.table()->cell(r, 5));
             QVERIFY(details);
             QCOMPARE(details->width(), 200);
-            hideToolTipNow();
+            test::hideToolTipNow();
             QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
             const QPoint at = details->rect().center();
             QHelpEvent help(QEvent::ToolTip, at, details->mapToGlobal(at));
