@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -564,7 +565,10 @@ private slots:
         AuthLoadingScreen loading;
         loading.resize(1024, 768);
         loading.show();
-        QTest::qWait(400); // let the arc grow
+        // The arc as it has grown 400 ms in, set on the animation instead of waited for.
+        auto* spinner = loading.findChild<ProgressSpinner*>();
+        QVERIFY(spinner && spinner->isAnimating());
+        spinner->findChild<QVariantAnimation*>()->setCurrentTime(400);
         saveScreenshot(&loading, QStringLiteral("auth_waiting"));
         AuthErrorScreen error(QStringLiteral("Invalid login credentials"));
         error.resize(1024, 768);
