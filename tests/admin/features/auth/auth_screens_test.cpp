@@ -139,7 +139,7 @@ private slots:
     {
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(300);
+        f.emulator.holdAnswers();
         LoginScreen login(*f.container);
         login.resize(800, 700);
         login.show();
@@ -151,6 +151,7 @@ private slots:
         QVERIFY(login.loginButton()->spinner()->isVisible());
         QVERIFY(!login.loginButton()->isActive());
         click(login.loginButton()); // ignored while submitting
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return !login.loginButton()->isLoading(); }));
         QCOMPARE(f.emulator.requestCount(QStringLiteral("/token")), 1);
         QVERIFY(login.messageBox()->isVisible());
@@ -177,7 +178,7 @@ private slots:
         QFETCH(QString, message);
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(150);
+        f.emulator.holdAnswers();
         Root root(f);
         auto* login = root.gateViewAs<LoginScreen>();
         if (fault == QLatin1String("browser")) {
@@ -193,6 +194,7 @@ private slots:
             click(login->loginButton());
             QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
         }
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }, 10000));
         auto* error = root.gateViewAs<AuthErrorScreen>();
         QVERIFY2(error->message().startsWith(message), qPrintable(error->message()));
@@ -246,7 +248,7 @@ private slots:
     {
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(150);
+        f.emulator.holdAnswers();
         QUrl opened;
         UrlLauncher::setOpener([&](const QUrl& url) {
             opened = url;
@@ -266,6 +268,7 @@ private slots:
         QVERIFY(spinner);
         QVERIFY(waitUntil(
             [&] { return (spinner->geometry().center() - waiting->rect().center()).manhattanLength() <= 2; }));
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
         click(root.gateViewAs<AuthErrorScreen>()->retryButton());
         QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
@@ -443,7 +446,7 @@ private slots:
     {
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(150);
+        f.emulator.holdAnswers();
         Root root(f);
         root.gateViewAs<LoginScreen>()->signUpLink()->click();
         auto* signup = root.topAs<SignupScreen>();
@@ -464,6 +467,7 @@ private slots:
         click(submit);
         QVERIFY(waitUntil([&] { return submit->isLoading(); }));
         QVERIFY(root.top() == signup);
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
         QVERIFY(waitUntil([&] { return !submit->isLoading(); }));
         // Still the sign-up window on top, without a message.
