@@ -433,7 +433,7 @@ private slots:
     void dialogScreenshots()
     {
         server.setBody(ManifestServer::manifest("1.1.0"));
-        server.setDelayMs(400);
+        server.holdAnswers();
         open();
         QCoreApplication::setApplicationVersion("1.0.0");
         QTest::mouseClick(quickAction("Check for Updates"), Qt::LeftButton);
@@ -445,6 +445,7 @@ private slots:
         test::drainEvents();
         QVERIFY(page->findChild<UpdateProgressDialog*>() && progress->isVisible());
         test::saveScreenshot(progress, "dashboard_update_progress");
+        server.releaseAnswers();
         QVERIFY(test::waitUntil([&] { return dialog("updateDialog") != nullptr; }));
         test::drainEvents();
         test::saveScreenshot(dialog("updateDialog"), "dashboard_update_dialog");
