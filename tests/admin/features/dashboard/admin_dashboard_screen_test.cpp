@@ -367,7 +367,7 @@ private slots:
         QStringList lines;
         lines.reserve(200000);
         for (int i = 0; i < 200000; ++i)
-            lines << QStringLiteral("Change %1").arg(i);
+            lines << QStringLiteral("Change ") + QString::number(i);
         lines[7] = QString(5000, QChar('x')); // one unbroken line, wrapped inside
         open();
         QPointer<ConfirmDialog> d =
