@@ -161,10 +161,11 @@ private slots:
 
     void untrustedCertificateIsAnError()
     {
-        // A fresh process-wide configuration without our certificate: the TLS handshake fails.
+        // A process-wide configuration that trusts no authority, ours included: the TLS handshake
+        // fails. (No system list: parsing it costs half a second and it trusts ours no more.)
         const QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
         QSslConfiguration plain = trusted;
-        plain.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        plain.setCaCertificates({});
         QSslConfiguration::setDefaultConfiguration(plain);
         m_server.setBody(test::ManifestServer::manifest("9.0.0"));
         DebugConsoleCapture capture;

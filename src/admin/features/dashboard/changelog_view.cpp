@@ -38,12 +38,15 @@ private:
     ChangelogView* m_view;
 };
 
-// No line breaks, tabs or other control characters: such a line is laid out as one run.
+// No line breaks, tabs or other control characters: such a line is laid out as one run. A plain
+// loop over the code units, as every row of a long changelog passes here.
 bool isSingleRun(const QString& line)
 {
-    return std::none_of(line.begin(), line.end(), [](QChar c) {
-        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
+    const QChar* c = line.constData();
+    for (const QChar* end = c + line.size(); c != end; ++c)
+        if (c->unicode() < 0x20 || *c == QChar::LineSeparator || *c == QChar::ParagraphSeparator)
+            return false;
+    return true;
 }
 
 } // namespace

@@ -48,15 +48,39 @@ int BoundedTextLabel::textWidth() const
 
 QStringList BoundedTextLabel::linesFor(int width, bool* cut) const
 {
-    const QFontMetrics fm = fontMetrics();
-    QString source = text();
+    const QString current = text();
+    const QFont currentFont = font();
+    for (qsizetype i = 0; i < m_layouts.size(); ++i) {
+        const Layout& l = m_layouts[i];
+        if (l.width == width && l.wrapping == m_wrapping && l.maximumLines == m_maximumLines && l.text == current &&
+            l.font == currentFont) {
+            if (cut)
+                *cut = l.cut;
+            if (i > 0)
+                m_layouts.move(i, 0);
+            return m_layouts.first().lines;
+        }
+    }
+    bool wasCut = false;
+    QStringList lines = layOut(current, width, &wasCut);
+    constexpr qsizetype kept = 4;
+    if (m_layouts.size() == kept)
+        m_layouts.removeLast();
+    m_layouts.prepend({current, currentFont, width, m_wrapping, m_maximumLines, lines, wasCut});
     if (cut)
-        *cut = false;
+        *cut = wasCut;
+    return lines;
+}
+
+QStringList BoundedTextLabel::layOut(const QString& text, int width, bool* cut) const
+{
+    const QFontMetrics fm = fontMetrics();
+    QString source = text;
+    *cut = false;
     if (!m_wrapping) {
         source.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString shown = fm.elidedText(source, Qt::ElideRight, width);
-        if (cut)
-            *cut = shown != source;
+        *cut = shown != source;
         return {shown};
     }
     source.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -74,7 +98,7 @@ QStringList BoundedTextLabel::linesFor(int width, bool* cut) const
             QString shown =
                 fm.elidedText(QString(rest).replace(QChar::LineSeparator, QLatin1Char(' ')), Qt::ElideRight, width);
             const bool more = line.textStart() + line.textLength() < source.size();
-            if (more && cut)
+            if (more)
                 *cut = true;
             lines << (more ? shown : source.mid(line.textStart(), line.textLength()));
             break;
@@ -107,12 +131,26 @@ QSize BoundedTextLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
     const QFontMetrics fm = fontMetrics();
-    int natural = 0;
-    for (const QString& line : text().split(QLatin1Char('\n')))
-        natural = std::max(natural, fm.horizontalAdvance(line));
+    const int natural = naturalWidth();
     const int w = m_wrapping ? std::min(natural, m_preferredWidth) : natural;
     const int h = m_wrapping ? heightForWidth(w + m.left() + m.right()) : fm.height() + m.top() + m.bottom();
     return {w + m.left() + m.right(), h};
+}
+
+int BoundedTextLabel::naturalWidth() const
+{
+    const QString current = text();
+    const QFont currentFont = font();
+    if (m_naturalWidth < 0 || current != m_measuredText || currentFont != m_measuredFont) {
+        const QFontMetrics fm = fontMetrics();
+        int natural = 0;
+        for (const QString& line : current.split(QLatin1Char('\n')))
+            natural = std::max(natural, fm.horizontalAdvance(line));
+        m_measuredText = current;
+        m_measuredFont = currentFont;
+        m_naturalWidth = natural;
+    }
+    return m_naturalWidth;
 }
 
 QSize BoundedTextLabel::minimumSizeHint() const

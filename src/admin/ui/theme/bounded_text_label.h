@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QStringList>
 
 namespace korvane {
 
@@ -35,7 +38,25 @@ protected:
 
 private:
     QStringList linesFor(int width, bool* cut = nullptr) const;
+    QStringList layOut(const QString& text, int width, bool* cut) const;
+    int naturalWidth() const;
     int textWidth() const;
+
+    // One layout asked for, kept: the layout, the painting and the tool tip ask for the same few
+    // widths again and again, and a long text is expensive to lay out.
+    struct Layout {
+        QString text;
+        QFont font;
+        int width;
+        bool wrapping;
+        int maximumLines;
+        QStringList lines;
+        bool cut;
+    };
+    mutable QList<Layout> m_layouts; // the latest first
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable int m_naturalWidth = -1;
 
     bool m_wrapping = true;
     int m_maximumLines = 0;

@@ -349,8 +349,10 @@ void MainWindowKeysTest::confirmationDialogs()
     QPointer<QDialog> dialog = openDialog();
     QVERIFY(dialog);
     drainEvents();
-    const QImage image = pixels(dialog);
-    saveScreenshot(dialog, QStringLiteral("dialog_%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(':'));
+    // One grab both saved and read.
+    const QImage image =
+        saveScreenshot(dialog, QStringLiteral("dialog_%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(':'))
+            .convertToFormat(QImage::Format_ARGB32);
 
     const QRgb surface = onSilver ? silver : white;
     QCOMPARE(image.pixel(2, 2), surface);

@@ -10,6 +10,7 @@
 #include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/tool_tip.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -159,7 +160,7 @@ private slots:
             auto* details = qobject_cast<ElidedLabel*>(page.table()->cell(r, 5));
             QVERIFY(details);
             QCOMPARE(details->width(), 200);
-            QToolTip::hideText();
+            test::hideToolTipNow();
             QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
             const QPoint at = details->rect().center();
             QHelpEvent help(QEvent::ToolTip, at, details->mapToGlobal(at));

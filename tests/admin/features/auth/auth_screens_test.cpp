@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -138,7 +139,7 @@ private slots:
     {
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(300);
+        f.emulator.holdAnswers();
         LoginScreen login(*f.container);
         login.resize(800, 700);
         login.show();
@@ -150,6 +151,7 @@ private slots:
         QVERIFY(login.loginButton()->spinner()->isVisible());
         QVERIFY(!login.loginButton()->isActive());
         click(login.loginButton()); // ignored while submitting
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return !login.loginButton()->isLoading(); }));
         QCOMPARE(f.emulator.requestCount(QStringLiteral("/token")), 1);
         QVERIFY(login.messageBox()->isVisible());
@@ -176,7 +178,7 @@ private slots:
         QFETCH(QString, message);
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(150);
+        f.emulator.holdAnswers();
         Root root(f);
         auto* login = root.gateViewAs<LoginScreen>();
         if (fault == QLatin1String("browser")) {
@@ -192,6 +194,7 @@ private slots:
             click(login->loginButton());
             QVERIFY(waitUntil([&] { return root.gateViewAs<AuthLoadingScreen>() != nullptr; }));
         }
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }, 10000));
         auto* error = root.gateViewAs<AuthErrorScreen>();
         QVERIFY2(error->message().startsWith(message), qPrintable(error->message()));
@@ -245,7 +248,7 @@ private slots:
     {
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(150);
+        f.emulator.holdAnswers();
         QUrl opened;
         UrlLauncher::setOpener([&](const QUrl& url) {
             opened = url;
@@ -265,6 +268,7 @@ private slots:
         QVERIFY(spinner);
         QVERIFY(waitUntil(
             [&] { return (spinner->geometry().center() - waiting->rect().center()).manhattanLength() <= 2; }));
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
         click(root.gateViewAs<AuthErrorScreen>()->retryButton());
         QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
@@ -442,7 +446,7 @@ private slots:
     {
         AuthFixture f;
         f.startClient();
-        f.emulator.setDelay(150);
+        f.emulator.holdAnswers();
         Root root(f);
         root.gateViewAs<LoginScreen>()->signUpLink()->click();
         auto* signup = root.topAs<SignupScreen>();
@@ -463,6 +467,7 @@ private slots:
         click(submit);
         QVERIFY(waitUntil([&] { return submit->isLoading(); }));
         QVERIFY(root.top() == signup);
+        f.emulator.releaseAnswers();
         QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
         QVERIFY(waitUntil([&] { return !submit->isLoading(); }));
         // Still the sign-up window on top, without a message.
@@ -564,7 +569,10 @@ private slots:
         AuthLoadingScreen loading;
         loading.resize(1024, 768);
         loading.show();
-        QTest::qWait(400); // let the arc grow
+        // The arc as it has grown 400 ms in, set on the animation instead of waited for.
+        auto* spinner = loading.findChild<ProgressSpinner*>();
+        QVERIFY(spinner && spinner->isAnimating());
+        spinner->findChild<QVariantAnimation*>()->setCurrentTime(400);
         saveScreenshot(&loading, QStringLiteral("auth_waiting"));
         AuthErrorScreen error(QStringLiteral("Invalid login credentials"));
         error.resize(1024, 768);

@@ -367,7 +367,7 @@ private slots:
         QStringList lines;
         lines.reserve(200000);
         for (int i = 0; i < 200000; ++i)
-            lines << QStringLiteral("Change %1").arg(i);
+            lines << QStringLiteral("Change ") + QString::number(i);
         lines[7] = QString(5000, QChar('x')); // one unbroken line, wrapped inside
         open();
         QPointer<ConfirmDialog> d =
@@ -433,7 +433,7 @@ private slots:
     void dialogScreenshots()
     {
         server.setBody(ManifestServer::manifest("1.1.0"));
-        server.setDelayMs(400);
+        server.holdAnswers();
         open();
         QCoreApplication::setApplicationVersion("1.0.0");
         QTest::mouseClick(quickAction("Check for Updates"), Qt::LeftButton);
@@ -445,6 +445,7 @@ private slots:
         test::drainEvents();
         QVERIFY(page->findChild<UpdateProgressDialog*>() && progress->isVisible());
         test::saveScreenshot(progress, "dashboard_update_progress");
+        server.releaseAnswers();
         QVERIFY(test::waitUntil([&] { return dialog("updateDialog") != nullptr; }));
         test::drainEvents();
         test::saveScreenshot(dialog("updateDialog"), "dashboard_update_dialog");

@@ -8,6 +8,7 @@
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/features/database/database_browser_screen.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/tool_tip.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -189,7 +190,7 @@ private slots:
         // Shown literally: the markup is escaped inside the tip's own rich-text wrapper.
         QCOMPARE(QToolTip::text(), plainToolTip(value));
         QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;")));
-        QToolTip::hideText();
+        test::hideToolTipNow();
         QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
         // A short value has no tip.
         const QModelIndex shortCell = m->index(0, 0);
