@@ -137,6 +137,9 @@ private slots:
         m_sim = std::make_unique<sim::BrainPcSimulator>();
         m_sim->setFrameInterval(0);
         m_sim->setTransitionMs(0);
+        // Every page build asks for the day's history, which only the screenshots here look at
+        // (the tabs test checks its points): the fewest points save parsing them each time.
+        m_sim->setHistoryPointLimit(2);
         QVERIFY(m_sim->start() != 0);
         m_path = std::make_unique<EnvGuard>("PATH");
         for (const char* name : {"FAKE_SSH_EXIT", "FAKE_SSH_STDERR", "HELD_SSH_RELEASE", "HELD_SSH_STARTED"})
@@ -778,6 +781,7 @@ private slots:
         // On a 1024-pixel screen the page gets 1024 less the window's margins (8 + 8), the
         // navigation (180), the gap (8) and the page window's bevel (2 + 2).
         constexpr int pageWidth = 1024 - 8 - 8 - 180 - 8 - 2 - 2;
+        m_sim->setHistoryPointLimit(120); // the history tab as a real day fills it
         makeContainer();
         m_window = std::make_unique<QWidget>();
         m_window->resize(pageWidth, 700);
@@ -840,6 +844,7 @@ private slots:
 
     void screenshotsOfEveryTab()
     {
+        m_sim->setHistoryPointLimit(120); // the history tab as a real day fills it
         makeContainer();
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 860);
