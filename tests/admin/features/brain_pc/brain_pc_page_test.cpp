@@ -303,12 +303,14 @@ private slots:
 
     void systemInfoWritesOneDebugLine()
     {
-        m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 400});
+        m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 0, true});
         makeContainer();
         openPage();
         DebugConsoleCapture console;
         click(m_page->systemInfoButton()); // still loading: nothing
         QVERIFY(console.withPrefix(QStringLiteral("System info: ")).isEmpty());
+        QVERIFY(waitUntil([&] { return m_sim->heldCount() == 1; }));
+        m_sim->releaseHeld();
         QVERIFY(waitUntil([&] { return m_page->systemInfoText() != QStringLiteral("Loading system info..."); }));
         click(m_page->systemInfoButton());
         const QStringList lines = console.withPrefix(QStringLiteral("System info: "));
