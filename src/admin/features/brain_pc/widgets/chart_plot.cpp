@@ -351,6 +351,13 @@ void ChartPlot::showEvent(QShowEvent* event)
     }
 }
 
+void ChartPlot::resizeEvent(QResizeEvent* event)
+{
+    // The kit replots at the new size here, so a replot waiting for the show is done too.
+    QCustomPlot::resizeEvent(event);
+    m_stale = false;
+}
+
 void ChartPlot::mouseMoveEvent(QMouseEvent* event)
 {
     QCustomPlot::mouseMoveEvent(event);
