@@ -67,7 +67,7 @@ class BrainPcPageTest : public QObject {
     void makeContainer(const QByteArray& config = connectorConfig(), double timeoutScale = 1.0)
     {
         std::vector<state::Override> overrides{
-            simulatedService(m_sim->port(), std::chrono::milliseconds(150), timeoutScale), connectorFrom(m_dir, config),
+            simulatedService(m_sim->port(), std::chrono::milliseconds(30), timeoutScale), connectorFrom(m_dir, config),
             pageTimings()};
         m_c = std::make_unique<ProviderContainer>(std::move(overrides));
     }
@@ -815,8 +815,7 @@ private slots:
                                                             .arg(right)
                                                             .arg(names[i])));
             }
-            const QImage shot = m_window->grab().toImage();
-            saveScreenshot(m_window.get(), QStringLiteral("brain_pc_1024_") + names[i]);
+            const QImage shot = saveScreenshot(m_window.get(), QStringLiteral("brain_pc_1024_") + names[i]);
             // The header's last button ends inside the page, its bevel drawn in full.
             const QRect info(m_page->systemInfoButton()->mapTo(m_window.get(), QPoint()),
                              m_page->systemInfoButton()->size());
