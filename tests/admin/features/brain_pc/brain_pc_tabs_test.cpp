@@ -28,8 +28,8 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-// The reload delay of pageTimings(): waiting a few of them shows that a skipped reload stays away.
-constexpr std::chrono::milliseconds reloadDelay(40);
+// The reload delay of these tests: waiting a few of them shows that a skipped reload stays away.
+constexpr std::chrono::milliseconds reloadDelay(10);
 const QColor green(0xFF008000);
 const QColor orange(0xFFFF8000);
 const QColor red(0xFFFF0000);
@@ -62,7 +62,7 @@ class BrainPcTabsTest : public QObject {
     std::unique_ptr<ProviderContainer> m_c;
     std::unique_ptr<QWidget> m_tab;
 
-    void makeContainer(std::vector<state::Override> extra = {}, state::Override timings = pageTimings())
+    void makeContainer(std::vector<state::Override> extra = {}, state::Override timings = pageTimings(reloadDelay))
     {
         std::vector<state::Override> overrides{simulatedService(m_sim->port(), std::chrono::milliseconds(150)),
                                                std::move(timings)};
@@ -649,7 +649,7 @@ private slots:
     void confirmReloadsAfterTheDelay()
     {
         // Long enough to see that the reload waits for the request (1 s in the product).
-        makeContainer({}, pageTimings(std::chrono::milliseconds(400)));
+        makeContainer({}, pageTimings(std::chrono::milliseconds(200)));
         auto* tab = open<DockerTab>();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         const QString grafana = QStringLiteral("c2f7e13b9d04");
