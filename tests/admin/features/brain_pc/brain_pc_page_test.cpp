@@ -636,7 +636,7 @@ private slots:
     void slowServiceListKeepsThePageResponsive()
     {
         m_sim->setFault(Route::Services, {std::nullopt, std::nullopt, 10000});
-        makeContainer(connectorConfig(), 0.2); // request time-outs scaled: 1 s for the list
+        makeContainer(connectorConfig(), 0.1); // request time-outs scaled: 500 ms for the list
         openPage();
         ServicesTab* services = m_page->servicesTab();
         QCOMPARE(services->body(), ServicesTab::Body::loading);
