@@ -67,7 +67,7 @@ class BrainPcPageTest : public QObject {
     void makeContainer(const QByteArray& config = connectorConfig(), double timeoutScale = 1.0)
     {
         std::vector<state::Override> overrides{
-            simulatedService(m_sim->port(), std::chrono::milliseconds(150), timeoutScale), connectorFrom(m_dir, config),
+            simulatedService(m_sim->port(), std::chrono::milliseconds(30), timeoutScale), connectorFrom(m_dir, config),
             pageTimings()};
         m_c = std::make_unique<ProviderContainer>(std::move(overrides));
     }
@@ -137,6 +137,9 @@ private slots:
         m_sim = std::make_unique<sim::BrainPcSimulator>();
         m_sim->setFrameInterval(0);
         m_sim->setTransitionMs(0);
+        // Every page build asks for the day's history, which only the screenshots here look at
+        // (the tabs test checks its points): the fewest points save parsing them each time.
+        m_sim->setHistoryPointLimit(2);
         QVERIFY(m_sim->start() != 0);
         m_path = std::make_unique<EnvGuard>("PATH");
         for (const char* name : {"FAKE_SSH_EXIT", "FAKE_SSH_STDERR", "HELD_SSH_RELEASE", "HELD_SSH_STARTED"})
@@ -300,12 +303,14 @@ private slots:
 
     void systemInfoWritesOneDebugLine()
     {
-        m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 400});
+        m_sim->setFault(Route::SystemInfo, {std::nullopt, std::nullopt, 0, true});
         makeContainer();
         openPage();
         DebugConsoleCapture console;
         click(m_page->systemInfoButton()); // still loading: nothing
         QVERIFY(console.withPrefix(QStringLiteral("System info: ")).isEmpty());
+        QVERIFY(waitUntil([&] { return m_sim->heldCount() == 1; }));
+        m_sim->releaseHeld();
         QVERIFY(waitUntil([&] { return m_page->systemInfoText() != QStringLiteral("Loading system info..."); }));
         click(m_page->systemInfoButton());
         const QStringList lines = console.withPrefix(QStringLiteral("System info: "));
@@ -631,7 +636,7 @@ private slots:
     void slowServiceListKeepsThePageResponsive()
     {
         m_sim->setFault(Route::Services, {std::nullopt, std::nullopt, 10000});
-        makeContainer(connectorConfig(), 0.2); // request time-outs scaled: 1 s for the list
+        makeContainer(connectorConfig(), 0.1); // request time-outs scaled: 500 ms for the list
         openPage();
         ServicesTab* services = m_page->servicesTab();
         QCOMPARE(services->body(), ServicesTab::Body::loading);
@@ -778,6 +783,7 @@ private slots:
         // On a 1024-pixel screen the page gets 1024 less the window's margins (8 + 8), the
         // navigation (180), the gap (8) and the page window's bevel (2 + 2).
         constexpr int pageWidth = 1024 - 8 - 8 - 180 - 8 - 2 - 2;
+        m_sim->setHistoryPointLimit(120); // the history tab as a real day fills it
         makeContainer();
         m_window = std::make_unique<QWidget>();
         m_window->resize(pageWidth, 700);
@@ -809,8 +815,7 @@ private slots:
                                                             .arg(right)
                                                             .arg(names[i])));
             }
-            const QImage shot = m_window->grab().toImage();
-            saveScreenshot(m_window.get(), QStringLiteral("brain_pc_1024_") + names[i]);
+            const QImage shot = saveScreenshot(m_window.get(), QStringLiteral("brain_pc_1024_") + names[i]);
             // The header's last button ends inside the page, its bevel drawn in full.
             const QRect info(m_page->systemInfoButton()->mapTo(m_window.get(), QPoint()),
                              m_page->systemInfoButton()->size());
@@ -840,6 +845,7 @@ private slots:
 
     void screenshotsOfEveryTab()
     {
+        m_sim->setHistoryPointLimit(120); // the history tab as a real day fills it
         makeContainer();
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 860);

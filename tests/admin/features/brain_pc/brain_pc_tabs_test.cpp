@@ -28,8 +28,8 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-// The reload delay of pageTimings(): waiting a few of them shows that a skipped reload stays away.
-constexpr std::chrono::milliseconds reloadDelay(40);
+// The reload delay of these tests: waiting a few of them shows that a skipped reload stays away.
+constexpr std::chrono::milliseconds reloadDelay(10);
 const QColor green(0xFF008000);
 const QColor orange(0xFFFF8000);
 const QColor red(0xFFFF0000);
@@ -62,7 +62,7 @@ class BrainPcTabsTest : public QObject {
     std::unique_ptr<ProviderContainer> m_c;
     std::unique_ptr<QWidget> m_tab;
 
-    void makeContainer(std::vector<state::Override> extra = {}, state::Override timings = pageTimings())
+    void makeContainer(std::vector<state::Override> extra = {}, state::Override timings = pageTimings(reloadDelay))
     {
         std::vector<state::Override> overrides{simulatedService(m_sim->port(), std::chrono::milliseconds(150)),
                                                std::move(timings)};
@@ -93,6 +93,12 @@ class BrainPcTabsTest : public QObject {
         m_sim->pushText(frameText(*m_sim, edit));
         QVERIFY(waitUntil([&] { return tab->history().cpuUsage.size() == before + 1; }));
         drainEvents();
+    }
+    // Sends the answer the simulator holds once the request has come.
+    void answerHeld()
+    {
+        QVERIFY(waitUntil([&] { return m_sim->heldCount() > 0; }));
+        m_sim->releaseHeld();
     }
     static void fixClock(const DateTime& at)
     {
@@ -501,7 +507,7 @@ private slots:
 
     void actionMakesEveryCardInertThenShowsItsResult()
     {
-        m_sim->setFault(Route::ServiceAction, {std::nullopt, std::nullopt, 400});
+        m_sim->setFault(Route::ServiceAction, {std::nullopt, std::nullopt, 0, true});
         auto* tab = open<ServicesTab>();
         QVERIFY(waitUntil([&] { return tab->body() == ServicesTab::Body::list; }));
         ServiceControlWidget* api = tab->card(QStringLiteral("korvane-api"));
@@ -515,6 +521,7 @@ private slots:
         }
         saveScreenshot(tab, QStringLiteral("brain_pc_services_action_running"));
         click(redis->button(QStringLiteral("Start"))); // does nothing
+        answerHeld();
         QVERIFY(waitUntil([&] { return !api->showsProgress(); }));
         QCOMPARE(requestsTo(*m_sim, Route::ServiceAction), 1);
         QCOMPARE(api->resultText(), QStringLiteral("Korvane API restarted"));
@@ -642,7 +649,7 @@ private slots:
     void confirmReloadsAfterTheDelay()
     {
         // Long enough to see that the reload waits for the request (1 s in the product).
-        makeContainer({}, pageTimings(std::chrono::milliseconds(400)));
+        makeContainer({}, pageTimings(std::chrono::milliseconds(200)));
         auto* tab = open<DockerTab>();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         const QString grafana = QStringLiteral("c2f7e13b9d04");
@@ -651,13 +658,15 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Start Container"));
         QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("Start container \"grafana\"?"));
         const int lists = requestsTo(*m_sim, Route::Containers);
-        m_sim->setFault(Route::Containers, {std::nullopt, std::nullopt, 300}); // the reload's loading view lasts
+        m_sim->setFault(Route::Containers,
+                        {std::nullopt, std::nullopt, 0, true}); // held: the reload's loading view lasts
         click(dialog->confirmButton());
         QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::ContainerAction) == 1; }));
         QCOMPARE(requestsOf(*m_sim, Route::ContainerAction)[0].rawPath, QByteArray("/docker/c2f7e13b9d04/start"));
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(tab->actionButton(grafana)->label(), QStringLiteral("Start")); // the page shows no outcome
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::loading; }));
+        answerHeld();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists + 1);
         QCOMPARE(tab->actionButton(grafana)->label(), QStringLiteral("Stop"));
@@ -758,12 +767,13 @@ private slots:
 
     void defaultWindowIsTheLastDay()
     {
-        m_sim->setFault(Route::History, {std::nullopt, std::nullopt, 200}); // the loading view lasts
+        m_sim->setFault(Route::History, {std::nullopt, std::nullopt, 0, true}); // held: the loading view lasts
         fixClock(DateTime::local(2026, 6, 14, 12, 0));
         auto* tab = open<HistoricalTab>();
         QCOMPARE(tab->startText(), QStringLiteral("2026-06-13 12:00"));
         QCOMPARE(tab->endText(), QStringLiteral("2026-06-14 12:00"));
         QCOMPARE(tab->body(), HistoricalTab::Body::loading);
+        answerHeld();
         QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
         QCOMPARE(tab->infoText(), QStringLiteral("Showing 120 data points from 2026-06-13 12:00 to 2026-06-14 12:00"));
         QCOMPARE(tab->charts()[0]->data().size(), 120);
@@ -772,9 +782,10 @@ private slots:
 
     void rangeButtonsAndRefresh()
     {
-        m_sim->setFault(Route::History, {std::nullopt, std::nullopt, 200}); // loading views last
+        m_sim->setFault(Route::History, {std::nullopt, std::nullopt, 0, true}); // held: loading views last
         fixClock(DateTime::local(2026, 6, 14, 12, 0));
         auto* tab = open<HistoricalTab>();
+        answerHeld();
         QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
         QStringList labels;
         for (Win98Button* b : tab->rangeButtons())
@@ -785,12 +796,14 @@ private slots:
         QCOMPARE(tab->startText(), QStringLiteral("2026-06-07 12:00"));
         QCOMPARE(tab->endText(), QStringLiteral("2026-06-14 12:00"));
         QCOMPARE(tab->body(), HistoricalTab::Body::loading);
+        answerHeld();
         QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
         QCOMPARE(requestsTo(*m_sim, Route::History), 2);
         const QUrlQuery week(QString::fromUtf8(requestsOf(*m_sim, Route::History)[1].rawQuery));
         QCOMPARE(week.queryItemValue(QStringLiteral("start")), QStringLiteral("2026-06-07T12%3A00%3A00.000"));
 
         click(tab->rangeButtons()[0]);
+        answerHeld();
         QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
         const auto hour = tab->selectedWindow();
         QCOMPARE(requestsTo(*m_sim, Route::History), 3);
@@ -799,6 +812,7 @@ private slots:
         click(tab->findChild<Win98Button*>(QStringLiteral("refreshHistory")));
         QCOMPARE(tab->body(), HistoricalTab::Body::history);
         QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::History) == 4; }));
+        m_sim->releaseHeld();
         const auto history = requestsOf(*m_sim, Route::History);
         QCOMPARE(history[3].rawQuery, history[2].rawQuery);
         QVERIFY(tab->selectedWindow() == hour);

@@ -247,6 +247,11 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
     m_tooltip->setPadding(QMargins(8, 4, 8, 4));
     m_tooltip->setSelectable(false);
     m_tooltip->setVisible(false);
+
+    // The kit queues a first replot at its default 640x480 size. Nothing ever shows that one: the
+    // resize a widget gets when first shown replots at the real size. Dropped, it costs no buffer.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    mReplotQueued = false;
 }
 
 QCPRange ChartPlot::drawableRange(double lower, double upper)
@@ -344,6 +349,13 @@ void ChartPlot::showEvent(QShowEvent* event)
         m_stale = false;
         replot(rpQueuedReplot);
     }
+}
+
+void ChartPlot::resizeEvent(QResizeEvent* event)
+{
+    // The kit replots at the new size here, so a replot waiting for the show is done too.
+    QCustomPlot::resizeEvent(event);
+    m_stale = false;
 }
 
 void ChartPlot::mouseMoveEvent(QMouseEvent* event)

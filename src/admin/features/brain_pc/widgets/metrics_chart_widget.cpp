@@ -116,8 +116,6 @@ void MetricsChartWidget::build()
         m_stack->setCurrentWidget(m_emptyPanel);
         return;
     }
-    m_stack->setCurrentWidget(m_chartPanel);
-
     const qsizetype n = m_data.size();
     QVector<double> keys(n), values(n);
     QList<DateTime> times;
@@ -145,6 +143,8 @@ void MetricsChartWidget::build()
     if (!m_plot->tooltipText().isEmpty())
         m_plot->hideTooltip();
     m_plot->requestReplot();
+    // Shown once the data is in: a plot shown for the first time draws it in its first replot.
+    m_stack->setCurrentWidget(m_chartPanel);
 }
 
 bool MetricsChartWidget::showsEmptyState() const

@@ -136,7 +136,6 @@ void MultiLineChartWidget::build()
         m_stack->setCurrentWidget(m_emptyPanel);
         return;
     }
-    m_stack->setCurrentWidget(m_chartPanel);
     rebuildLegend();
 
     while (m_graphs.size() < m_series.size()) {
@@ -167,6 +166,8 @@ void MultiLineChartWidget::build()
     if (!m_plot->tooltipText().isEmpty())
         m_plot->hideTooltip();
     m_plot->requestReplot();
+    // Shown once the data is in: a plot shown for the first time draws it in its first replot.
+    m_stack->setCurrentWidget(m_chartPanel);
 }
 
 bool MultiLineChartWidget::showsEmptyState() const
