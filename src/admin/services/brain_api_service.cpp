@@ -229,7 +229,8 @@ void BrainApiService::_handleWebSocketMessage(const QString& message)
         const Json data = parseObject(utf8);
         const auto type = data.find("type");
         if (type != data.end() && type->is_string() && type->get_ref<const std::string&>() == "HardwareMetrics") {
-            debugPrint(kLog + QStringLiteral("Processing HardwareMetrics message"));
+            static const QString processing = kLog + QStringLiteral("Processing HardwareMetrics message");
+            debugPrint(processing);
             step = "_convertBrainApiToAppFormat";
             const Json converted = _convertBrainApiToAppFormat(data, m_config.host);
             step = "HardwareMetrics::fromJson";
@@ -250,7 +251,8 @@ void BrainApiService::_handleWebSocketMessage(const QString& message)
     }
     if (metrics) {
         emit metricsReceived(*metrics);
-        debugPrint(kLog + QStringLiteral("Metrics processed successfully"));
+        static const QString processed = kLog + QStringLiteral("Metrics processed successfully");
+        debugPrint(processed);
     }
 }
 

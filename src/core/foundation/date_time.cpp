@@ -97,10 +97,22 @@ Clock::Source& clockSource()
     return source;
 }
 
-QString pad(std::int64_t v, int width)
+// Appends v in at least width digits, zero-padded, after a '-' when negative.
+void appendPadded(QString& s, std::int64_t v, int width)
 {
-    QString s = QString::number(v < 0 ? -v : v).rightJustified(width, QLatin1Char('0'));
-    return v < 0 ? QStringLiteral("-") + s : s;
+    if (v < 0)
+        s += QLatin1Char('-');
+    std::uint64_t u = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    for (int i = n; i < width; ++i)
+        s += QLatin1Char('0');
+    while (n)
+        s += QLatin1Char(digits[--n]);
 }
 
 } // namespace
@@ -178,15 +190,30 @@ int DateTime::weekday() const
 
 QString DateTime::format(QChar separator) const
 {
+    // Written into one text: this runs for every metrics frame.
     const Fields f = fields();
-    QString year = (f.year >= 0 && f.year <= 9999) ? pad(f.year, 4)
-                                                   : (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
-                                                         pad(f.year < 0 ? -f.year : f.year, 6);
-    QString s = year + QLatin1Char('-') + pad(f.month, 2) + QLatin1Char('-') + pad(f.day, 2) + separator +
-                pad(f.hour, 2) + QLatin1Char(':') + pad(f.minute, 2) + QLatin1Char(':') + pad(f.second, 2) +
-                QLatin1Char('.') + pad(f.millisecond, 3);
+    QString s;
+    s.reserve(32);
+    if (f.year >= 0 && f.year <= 9999) {
+        appendPadded(s, f.year, 4);
+    } else {
+        s += f.year < 0 ? QLatin1Char('-') : QLatin1Char('+');
+        appendPadded(s, f.year < 0 ? -f.year : f.year, 6);
+    }
+    s += QLatin1Char('-');
+    appendPadded(s, f.month, 2);
+    s += QLatin1Char('-');
+    appendPadded(s, f.day, 2);
+    s += separator;
+    appendPadded(s, f.hour, 2);
+    s += QLatin1Char(':');
+    appendPadded(s, f.minute, 2);
+    s += QLatin1Char(':');
+    appendPadded(s, f.second, 2);
+    s += QLatin1Char('.');
+    appendPadded(s, f.millisecond, 3);
     if (f.microsecond != 0)
-        s += pad(f.microsecond, 3);
+        appendPadded(s, f.microsecond, 3);
     if (m_utc)
         s += QLatin1Char('Z');
     return s;
@@ -210,7 +237,11 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    auto num = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toLongLong(); };
+    // Views, not copies: this runs for every metrics frame.
+    auto num = [&](int i) {
+        const QStringView part = m.capturedView(i);
+        return part.isEmpty() ? 0 : part.toLongLong();
+    };
     const std::int64_t year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
     // The range of instants a value can hold: 100,000,000 days either side of the epoch.
     if (year < -271821 || year > 275760)
@@ -223,18 +254,18 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
     if (day > nextMonth - daysFromCivil(year, unsigned(month), 1))
         return std::nullopt;
     std::int64_t fraction = 0;
-    const QString frac = m.captured(7);
+    const QStringView frac = m.capturedView(7);
     for (int i = 0; i < 6; ++i)
         fraction = fraction * 10 + (i < frac.size() ? frac[i].digitValue() : 0);
     const std::int64_t wall = utcMicros(year, month, day, hour, minute, second, 0, fraction);
-    if (m.captured(8).isEmpty())
+    if (m.capturedView(8).isEmpty())
         return fromMicrosecondsSinceEpoch(localToUtcMicros(wall), false);
     std::int64_t offsetMinutes = 0;
-    if (!m.captured(9).isEmpty()) {
+    if (!m.capturedView(9).isEmpty()) {
         const std::int64_t oh = num(10), om = num(11);
         if (oh > 23 || om > 59)
             return std::nullopt;
-        offsetMinutes = (oh * 60 + om) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+        offsetMinutes = (oh * 60 + om) * (m.capturedView(9) == QLatin1String("-") ? -1 : 1);
     }
     return fromMicrosecondsSinceEpoch(wall - offsetMinutes * 60 * 1000000, true);
 }

@@ -14,7 +14,9 @@ DebugConsoleCapture*& activeCapture()
 
 void debugPrint(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    // Appended in place: the conversion leaves room, so no second buffer is made.
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     if (auto* capture = activeCapture())
         const_cast<QStringList&>(capture->lines()).append(line);

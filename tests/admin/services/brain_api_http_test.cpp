@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <cstring>
 #include <memory>
 
 using namespace korvane;
@@ -113,6 +114,16 @@ private:
     QTcpServer m_server;
 };
 
+// head, then fill up to size bytes, then tail: written in place, as each further 16 MiB buffer
+// costs a fresh mapping under the sanitizer.
+QByteArray padded(const QByteArray& head, qsizetype size, char fill, const QByteArray& tail = {})
+{
+    QByteArray out(size, fill);
+    std::memcpy(out.data(), head.constData(), std::size_t(head.size()));
+    std::memcpy(out.data() + size - tail.size(), tail.constData(), std::size_t(tail.size()));
+    return out;
+}
+
 quint16 deadPort()
 {
     QTcpServer probe;
@@ -168,8 +179,8 @@ void TestBrainApiHttp::init()
     const quint16 port = m_sim->start();
     QVERIFY(port);
     m_service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port});
-    // Time-outs scaled to a fiftieth: 100 ms, 200 ms and 300 ms.
-    m_hasty = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port, 5000ms, 0.02});
+    // Time-outs scaled to a five-hundredth: 10 ms, 20 ms and 30 ms.
+    m_hasty = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, port, 5000ms, 0.002});
 }
 
 void TestBrainApiHttp::cleanup()
@@ -371,12 +382,12 @@ void TestBrainApiHttp::timeOuts_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("system info, 5 s") << "systemInfo"
                                       << "Exception: Failed to fetch system info: TimeoutException after "
-                                         "0:00:00.100000: Future not completed";
+                                         "0:00:00.010000: Future not completed";
     QTest::newRow("container action, 10 s") << "stopContainer"
                                             << "Exception: Failed to stop container: TimeoutException after "
-                                               "0:00:00.200000: Future not completed";
+                                               "0:00:00.020000: Future not completed";
     QTest::newRow("history, 10 s") << "history"
-                                   << "Exception: Failed to fetch history: TimeoutException after 0:00:00.200000: "
+                                   << "Exception: Failed to fetch history: TimeoutException after 0:00:00.020000: "
                                       "Future not completed";
 }
 
@@ -433,7 +444,7 @@ void TestBrainApiHttp::serviceActionNeverFails_data()
     QTest::newRow("start answered 204") << "start" << 204 << QByteArray() << 0
                                         << "Error: Exception: Service action failed: 204";
     QTest::newRow("stop times out after 15 s") << "stop" << 200 << QByteArray("{}") << 2000
-                                               << "Error: TimeoutException after 0:00:00.300000: Future not completed";
+                                               << "Error: TimeoutException after 0:00:00.030000: Future not completed";
     QTest::newRow("body not JSON") << "start" << 200 << QByteArray("ok") << 0 << "Error: FormatException: ";
     QTest::newRow("body not a result") << "start" << 200 << QByteArray(R"({"success":"yes"})") << 0
                                        << "Error: TypeError: ServiceActionResult.success";
@@ -590,9 +601,11 @@ void TestBrainApiHttp::oversizedAnswersAreAborted_data()
         << QByteArray(
                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1073741824\r\n\r\n{\"x\":\"") +
                QByteArray(1024, 'x');
-    QTest::newRow("no length, sent past the cap")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"x\":\"") +
-               QByteArray(BrainApiService::kMaxMessageBytes + 64 * 1024, 'x');
+    QTest::newRow("no length, sent past the cap") << [] {
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"x\":\"";
+        return padded(head, head.size() + BrainApiService::kMaxMessageBytes + 64 * 1024, 'x');
+    }();
 }
 
 // The product's cap and time-outs: the answer fails at once with the size error, long before
@@ -612,8 +625,8 @@ void TestBrainApiHttp::oversizedAnswersAreAborted()
 
 void TestBrainApiHttp::answerAtTheCapIsRead()
 {
-    const QByteArray head = R"({"hostname":"brain-pc","pad":")";
-    QByteArray body = head + QByteArray(BrainApiService::kMaxMessageBytes - head.size() - 2, 'p') + "\"}";
+    const QByteArray body =
+        padded(R"({"hostname":"brain-pc","pad":")", BrainApiService::kMaxMessageBytes, 'p', QByteArrayLiteral("\"}"));
     QCOMPARE(body.size(), BrainApiService::kMaxMessageBytes);
     m_sim->setFault(Route::SystemInfo, {200, body, 0});
     const Json info = await(m_service->getSystemInfo());

@@ -445,7 +445,7 @@ void TestBrainMetricsStream::reconnectCycles_data()
 void TestBrainMetricsStream::reconnectCycles()
 {
     QFETCH(bool, refuseHandshake);
-    const auto delay = 300ms;
+    const auto delay = 60ms;
     Harness h(delay);
     if (refuseHandshake) {
         h.sim.setRefuseWebSocket(true);
@@ -483,7 +483,7 @@ void TestBrainMetricsStream::reconnectCycles()
 
 void TestBrainMetricsStream::reconnectsAfterServerDrop()
 {
-    Harness h(200ms);
+    Harness h(100ms);
     DebugConsoleCapture log;
     QVERIFY(h.open());
     h.sim.dropClients();
@@ -508,8 +508,8 @@ void TestBrainMetricsStream::silentLinkCountsAsDropped_data()
 void TestBrainMetricsStream::silentLinkCountsAsDropped()
 {
     QFETCH(bool, handshakeAnswered);
-    const auto tune = [](BrainApiService::Config& c) { c.silenceTimeout = 300ms; };
-    Harness h(200ms, tune);
+    const auto tune = [](BrainApiService::Config& c) { c.silenceTimeout = 150ms; };
+    Harness h(100ms, tune);
     QTcpServer mute; // accepts the connection and never says a word
     int muteConnections = 0;
     if (!handshakeAnswered) {
@@ -519,7 +519,7 @@ void TestBrainMetricsStream::silentLinkCountsAsDropped()
                 mute.nextPendingConnection();
             ++muteConnections;
         });
-        BrainApiService::Config config{kHost, mute.serverPort(), 200ms};
+        BrainApiService::Config config{kHost, mute.serverPort(), 100ms};
         tune(config);
         h.service = std::make_unique<BrainApiService>(config);
         QObject::connect(h.service.get(), &BrainApiService::connectionStateChanged,
@@ -547,10 +547,10 @@ void TestBrainMetricsStream::silentLinkCountsAsDropped()
 void TestBrainMetricsStream::framesKeepTheLinkAlive()
 {
     // A shortened silence time-out; frames come twenty times as often, for 1.5 times as long.
-    Harness h(200ms, [](BrainApiService::Config& c) { c.silenceTimeout = 800ms; });
+    Harness h(200ms, [](BrainApiService::Config& c) { c.silenceTimeout = 400ms; });
     DebugConsoleCapture log;
     QVERIFY(h.open());
-    h.sim.setFrameInterval(40);
+    h.sim.setFrameInterval(20);
     QVERIFY(waitUntil([&] { return h.metrics.size() >= 30; }, 20000));
     h.sim.setFrameInterval(0);
     QVERIFY(h.service->connectionState() == BrainConnectionState::connected);
@@ -562,7 +562,7 @@ void TestBrainMetricsStream::framesKeepTheLinkAlive()
 // the stream back.
 void TestBrainMetricsStream::oversizedMessageClosesTheLink()
 {
-    Harness h(200ms, [](BrainApiService::Config& c) { c.maxMessageBytes = 64 * 1024; });
+    Harness h(50ms, [](BrainApiService::Config& c) { c.maxMessageBytes = 64 * 1024; });
     DebugConsoleCapture log;
     QVERIFY(h.open());
     h.sim.pushText(
@@ -592,8 +592,8 @@ void TestBrainMetricsStream::disposeStopsEverything()
         QCOMPARE(h.closed, 1);
     }
     // A pending reconnect does not run, and connect does nothing afterwards.
-    Harness h(100ms);
-    h.service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, deadPort(), 100ms});
+    Harness h(50ms);
+    h.service = std::make_unique<BrainApiService>(BrainApiService::Config{kHost, deadPort(), 50ms});
     QList<BrainConnectionState> states;
     QObject::connect(h.service.get(), &BrainApiService::connectionStateChanged,
                      [&](BrainConnectionState s) { states << s; });
@@ -604,7 +604,7 @@ void TestBrainMetricsStream::disposeStopsEverything()
     QVERIFY(!h.service->hasPendingReconnect());
     const auto seen = states;
     h.service->connect();
-    QTest::qWait(300);
+    QTest::qWait(150); // three reconnect delays
     QVERIFY(states == seen);
     QVERIFY(h.service->connectionState() == BrainConnectionState::disconnected);
     QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] Attempting reconnection...")).isEmpty());
