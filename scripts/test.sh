@@ -5,9 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
 BUILD=${KORVANE_TEST_BUILD_DIR:-build-test}
 JOBS=$(nproc)
-# Tests wait on sockets, child processes and timers for part of their run: twice as many tests as
-# cores keep the cores busy.
-TEST_JOBS=$((JOBS * 2))
+# Tests wait on sockets, child processes and timers for part of their run: half as many again as
+# cores keep the cores busy (on 2 cores, 3 at once beat 2 and 4).
+TEST_JOBS=$((JOBS + JOBS / 2))
 # clang: with the sanitizers it compiles the project in about half the time GCC takes, and its
 # AddressSanitizer also checks the use of locals after their scope.
 export CC=clang CXX=clang++
