@@ -11,7 +11,10 @@ export XDG_RUNTIME_DIR=$HOME
 # it once it accepts connections: picking a number from outside (xvfb-run -a) raced with other
 # servers starting on the machine, and xvfb-run then ran the console against a display that
 # never came up.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$HOME/display" 2>"$HOME/xvfb.log" &
+# -noreset: an X server resets itself when its last client disconnects, and refuses connections
+# while it does; the window check below connects and disconnects every tenth of a second, so a
+# console slow to start on a busy machine met a resetting server ("could not connect to display").
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$HOME/display" 2>"$HOME/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$HOME"' EXIT
 for ((i = 0; i < 300; i++)); do
@@ -21,8 +24,7 @@ for ((i = 0; i < 300; i++)); do
 done
 [[ -s "$HOME/display" ]] || { echo "Xvfb gave no display within 30 s"; cat "$HOME/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n 1 "$HOME/display")"
-# The server answers on that display before the console is started: on a busy machine a run once
-# saw the number reported and the connection refused.
+# The server answers on that display before the console is started.
 for ((i = 0; i < 100; i++)); do
   xwininfo -root >/dev/null 2>&1 && break
   kill -0 $xvfb 2>/dev/null || { echo "Xvfb ended:"; cat "$HOME/xvfb.log"; exit 1; }
