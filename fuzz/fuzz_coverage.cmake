@@ -12,3 +12,10 @@ function(korvane_fuzz_coverage dir)
     set_property(SOURCE ${src} DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
+
+# The core's parsers the targets feed. A full configuration that imports the core
+# (KORVANE_CORE_IMPORT) takes them instrumented from the core-only build, which sets them there.
+function(korvane_fuzz_coverage_core)
+  korvane_fuzz_coverage(src/core foundation/json.cpp foundation/date_time.cpp foundation/errors.cpp
+    backend/auth_types.cpp)
+endfunction()
