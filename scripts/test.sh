@@ -51,8 +51,13 @@ fi
 # then a test program's exit-time leak check reports one thread's data (152 bytes allocated inside
 # Qt Core, for a thread that has already ended), whichever test it is. A fault of ours fails twice.
 RETRY=(--repeat until-pass:2)
+# Both builds' tests in one run, so the scheduler fills both cores to the end (run one after the
+# other, the core's longest test left a core idle for seconds) and starts the longest tests first.
+ALL="$BUILD-all"
+mkdir -p "$ALL"
+printf 'subdirs("%s")\nsubdirs("%s")\n' "$(cd "$BUILD-core" && pwd)" "$(cd "$BUILD" && pwd)" \
+  >"$ALL/CTestTestfile.cmake"
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
 dbus-run-session -- bash -c '
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  ctest --test-dir "'"$BUILD"'-core" --output-on-failure '"${RETRY[*]}"' -j "'"$TEST_JOBS"'" -E "^auth_emulator_conformance\$" || exit 1
-  ctest --test-dir "'"$BUILD"'" --output-on-failure '"${RETRY[*]}"' -j "'"$TEST_JOBS"'"'
+  ctest --test-dir "'"$ALL"'" --output-on-failure '"${RETRY[*]}"' -j "'"$TEST_JOBS"'"'

@@ -233,7 +233,8 @@ QCoro::Task<SupabaseClient::Reply> SupabaseClient::_request(QByteArray method, Q
         result.error = reply->error();
         result.errorString = reply->errorString();
         if (!result.tooLarge && !result.timedOut) {
-            result.body = reply->read(maxBytes + 1);
+            // The reply is complete: read what it holds, not a buffer of the limit's size.
+            result.body = reply->read(std::min(reply->bytesAvailable(), maxBytes) + 1);
             if (result.body.size() > maxBytes)
                 result.tooLarge = true;
         }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
@@ -243,6 +244,30 @@ private slots:
         QVERIFY2(std::abs(fill.red() - 204) <= 3 && std::abs(fill.blue() - 230) <= 3, qPrintable(fill.name()));
         // Above the line: the white plot (or a faint grid line).
         QVERIFY(at(pixelOf(plot, 1, 95)).red() > 200);
+    }
+
+    // A shown chart resized several times in a row (a layout settling) is drawn once, at the last
+    // size, and what is painted then is the chart at that size.
+    void resizesInARowDrawOnceAtTheLastSize()
+    {
+        MetricsChartWidget chart(QStringLiteral("CPU Usage"), series({20, 80, 40, 60}), QStringLiteral("%"),
+                                 QColor(0xFF000080), 100.0);
+        lay(chart, 400, 200);
+        ChartPlot* plot = chart.plot();
+        QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+        chart.resize(480, 200);
+        chart.resize(560, 220);
+        chart.resize(640, 240);
+        test::drainEvents();
+        QCOMPARE(replots.count(), 1);
+        const QImage image = plot->grab().toImage();
+        QCOMPARE(image.size() / image.devicePixelRatio(), plot->size());
+        QCOMPARE(plot->viewport(), plot->rect());
+        const QPointF last = pixelOf(plot, 3, 60) + QPointF(-1, 0);
+        QVERIFY2(last.x() > 480, qPrintable(QString::number(last.x()))); // laid out at the new width
+        const QColor c = image.pixelColor((last * image.devicePixelRatio()).toPoint());
+        QVERIFY2(c.blue() > 100 && c.red() < 90 && c.green() < 90, qPrintable(c.name()));
+        QCOMPARE(replots.count(), 1); // the grab drew the buffer already made
     }
 };
 

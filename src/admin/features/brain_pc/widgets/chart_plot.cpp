@@ -252,6 +252,8 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
     // resize a widget gets when first shown replots at the real size. Dropped, it costs no buffer.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     mReplotQueued = false;
+    // Any replot draws at the current size, so a resize waiting for the next paint is done too.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { m_resizePending = false; });
 }
 
 QCPRange ChartPlot::drawableRange(double lower, double upper)
@@ -347,15 +349,28 @@ void ChartPlot::showEvent(QShowEvent* event)
     QCustomPlot::showEvent(event);
     if (m_stale) {
         m_stale = false;
-        replot(rpQueuedReplot);
+        if (!m_resizePending)
+            replot(rpQueuedReplot);
     }
 }
 
 void ChartPlot::resizeEvent(QResizeEvent* event)
 {
-    // The kit replots at the new size here, so a replot waiting for the show is done too.
-    QCustomPlot::resizeEvent(event);
+    // The kit replots at once on every resize; a layout settling resizes a plot several times in
+    // a row, and each size cost a fresh buffer to clear and draw. The plot is drawn once, at the
+    // size it has when it is next painted (a replot waiting for the show is done then too).
+    Q_UNUSED(event)
+    setViewport(rect());
     m_stale = false;
+    m_resizePending = true;
+    update();
+}
+
+void ChartPlot::paintEvent(QPaintEvent* event)
+{
+    if (m_resizePending)
+        replot(rpQueuedRefresh);
+    QCustomPlot::paintEvent(event);
 }
 
 void ChartPlot::mouseMoveEvent(QMouseEvent* event)

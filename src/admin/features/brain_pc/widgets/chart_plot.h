@@ -108,6 +108,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QSharedPointer<ValueTicker> m_valueTicker;
@@ -115,6 +116,7 @@ private:
     QCPItemText* m_tooltip = nullptr;
     HitTest m_hitTest;
     bool m_stale = false;
+    bool m_resizePending = false;
 };
 
 } // namespace korvane::chart_detail
