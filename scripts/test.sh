@@ -36,7 +36,8 @@ KORVANE_FUZZ_BUILD_DIR="$BUILD" KORVANE_FUZZ_PREBUILT=1 bash scripts/fuzz.sh "${
 # A quarter of AddressSanitizer's default quarantine of freed memory: the widget tests free
 # megabytes of paint buffers, and holding 256 MB back made every process fault in fresh pages
 # (a third of the suite's time was the kernel's).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=64}
+# handle_sigill: an undefined-behaviour check traps (see CMakeLists.txt); the report gives its stack.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=64:handle_sigill=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
