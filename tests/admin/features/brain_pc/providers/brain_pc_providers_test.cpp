@@ -123,7 +123,12 @@ private slots:
         qunsetenv("FAKE_SSH_STDOUT");
     }
 
-    void cleanup() { m_path.reset(); }
+    void cleanup()
+    {
+        m_path.reset();
+        // The services are deleted later; the last case's would otherwise outlive the run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // ------------------------------------------------------------------ lifetimes
 
