@@ -4,9 +4,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
 # first, so a parallel run does not end waiting on one of them; once it has run, ctest's own
 # figures (Testing/Temporary/CTestCostData.txt) take over.
 set(KORVANE_TEST_COSTS
-  brain_pc_page_test=14 brain_pc_tabs_test=12 brain_stream_soak_test=8 admin_dashboard_screen_test=8
-  main_window_keys_test=8 supabase_client_test=8 brain_api_http_test=6 brain_metrics_stream_test=6
-  auth_screens_test=6 data_pages_in_main_window_test=5 single_instance_test=3)
+  admin_dashboard_screen_test=7 brain_pc_page_test=7 main_window_keys_test=6 brain_pc_tabs_test=5
+  brain_stream_soak_test=5 supabase_client_test=4 brain_api_http_test=4 users_screen_test=3.5
+  auth_screens_test=3.5 data_pages_in_main_window_test=3 database_browser_screen_test=3
+  brain_metrics_stream_test=3 single_instance_test=2.5 dev_tools_screen_test=2.5
+  audit_logs_screen_test=2 auth_notifier_test=2 page_registry_test=2)
 
 # A test's classes are declared in its own sources, each of which includes "<name>.moc". moc runs
 # on those alone, without include paths (a class in the file itself needs none, and following the
