@@ -46,7 +46,7 @@ endfunction()
 function(korvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support korvane_qt_thread_exit_wait Qt6::Test)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support korvane_test_process Qt6::Test)
   korvane_moc_test_sources(${T_NAME} ${T_SOURCES})
   if(NOT KORVANE_SHARED_LIBS AND korvane_admin IN_LIST T_LIBS)
     # The main window's loader looks for the module's entry in the process first: a static test
