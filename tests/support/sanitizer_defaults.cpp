@@ -3,14 +3,7 @@
 // build, and AddressSanitizer then reports the trap with its stack instead of the process dying
 // silently of SIGILL; a check that calls the runtime stops the program too.
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANE_HAS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANE_HAS_ASAN 1
-#endif
+#include "sanitizer_build.h"
 
 #ifdef KORVANE_HAS_ASAN
 extern "C" const char* __asan_default_options()

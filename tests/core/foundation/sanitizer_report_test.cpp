@@ -1,19 +1,11 @@
 // The sanitizer build reports what it catches with its place: a failed undefined-behaviour check
 // (trapped inline under clang) and a use of freed memory each stop the program with a report that
 // names this file and the line.
+#include "tests/support/sanitizer_build.h"
+
 #include <QProcess>
 #include <QTest>
-#include <cstdio>
 #include <cstring>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANE_HAS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANE_HAS_ASAN 1
-#endif
 
 namespace {
 
