@@ -267,6 +267,9 @@ QCPRange ChartPlot::drawableRange(double lower, double upper)
 
 bool ChartPlot::hoverAt(const QPointF& pixel)
 {
+    // The axes are laid out by a replot: a resize not yet painted is drawn first.
+    if (m_resizePending)
+        replot(rpQueuedRefresh);
     std::optional<std::pair<QPointF, QString>> hit;
     if (m_hitTest &&
         axisRect()->rect().adjusted(-int(kTouchThreshold), 0, int(kTouchThreshold), 0).contains(pixel.toPoint()))
