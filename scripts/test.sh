@@ -36,7 +36,8 @@ KORVANE_FUZZ_BUILD_DIR="$BUILD" KORVANE_FUZZ_PREBUILT=1 bash scripts/fuzz.sh "${
 # A quarter of AddressSanitizer's default quarantine of freed memory: the widget tests free
 # megabytes of paint buffers, and holding 256 MB back made every process fault in fresh pages
 # (a third of the suite's time was the kernel's).
-# handle_sigill: an undefined-behaviour check traps (see CMakeLists.txt); the report gives its stack.
+# handle_sigill: an undefined-behaviour check traps (see CMakeLists.txt); the report gives its stack
+# (the test programs have it by default, the console and the stand-ins from here).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=64:handle_sigill=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -48,9 +49,10 @@ if [[ -d /dev/shm && -w /dev/shm ]]; then
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
-# A test that fails is run once more, and the first failure stays in the log: under load, now and
-# then a test program's exit-time leak check reports one thread's data (152 bytes allocated inside
-# Qt Core, for a thread that has already ended), whichever test it is. A fault of ours fails twice.
+# A test that fails is run once more, and the first failure stays in the log. It guards against a
+# leak report at exit for a Qt thread's data (152 bytes allocated inside Qt Core) that hit any test
+# now and then under load; tests/support/qt_thread_exit_wait.cpp now waits for ending Qt threads,
+# which addresses its cause. A fault of ours fails twice.
 RETRY=(--repeat until-pass:2)
 # Both builds' tests in one run, so the scheduler fills both cores to the end (run one after the
 # other, the core's longest test left a core idle for seconds) and starts the longest tests first.
