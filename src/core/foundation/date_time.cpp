@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -102,17 +103,12 @@ void appendPadded(QString& s, std::int64_t v, int width)
 {
     if (v < 0)
         s += QLatin1Char('-');
-    std::uint64_t u = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
+    const std::uint64_t magnitude = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
     char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    for (int i = n; i < width; ++i)
+    const qsizetype n = std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits;
+    for (qsizetype i = n; i < width; ++i)
         s += QLatin1Char('0');
-    while (n)
-        s += QLatin1Char(digits[--n]);
+    s += QLatin1String(digits, n);
 }
 
 } // namespace
