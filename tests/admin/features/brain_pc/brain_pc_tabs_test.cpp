@@ -510,6 +510,7 @@ private slots:
         m_sim->setFault(Route::ServiceAction, {std::nullopt, std::nullopt, 0, true});
         auto* tab = open<ServicesTab>();
         QVERIFY(waitUntil([&] { return tab->body() == ServicesTab::Body::list; }));
+        const int lists = requestsTo(*m_sim, Route::Services);
         ServiceControlWidget* api = tab->card(QStringLiteral("korvane-api"));
         ServiceControlWidget* redis = tab->card(QStringLiteral("redis-server"));
         click(api->button(QStringLiteral("Restart")));
@@ -531,7 +532,6 @@ private slots:
 
         // A moment later (2 s in the product) the list is fetched again; the cards stay and so
         // does the result.
-        const int lists = requestsTo(*m_sim, Route::Services);
         QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Services) == lists + 1; }));
         QVERIFY(waitUntil([&] { return !tab->lastChecked().isEmpty(); }));
         drainEvents(10);
@@ -576,14 +576,22 @@ private slots:
 
     void reloadAfterAnActionIsSkippedOnceThePageIsGone()
     {
+        // Longer than one turn of the event loop under load, so that the page is gone before the
+        // reload is due.
+        constexpr std::chrono::milliseconds delay(100);
+        makeContainer({}, pageTimings(delay));
         auto* tab = open<ServicesTab>();
         QVERIFY(waitUntil([&] { return tab->body() == ServicesTab::Body::list; }));
+        const int lists = requestsTo(*m_sim, Route::Services);
         ServiceControlWidget* api = tab->card(QStringLiteral("korvane-api"));
         click(api->button(QStringLiteral("Restart")));
-        QVERIFY(waitUntil([&] { return !api->resultText().isEmpty(); }));
-        const int lists = requestsTo(*m_sim, Route::Services);
-        m_tab.reset(); // the page is left
-        QTest::qWait(4 * reloadDelay.count());
+        // The page is left in the same turn as the result shows.
+        QVERIFY(waitUntil([&] {
+            if (m_tab && !api->resultText().isEmpty())
+                m_tab.reset();
+            return !m_tab;
+        }));
+        QTest::qWait(2 * delay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Services), lists);
     }
 
