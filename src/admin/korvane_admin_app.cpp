@@ -10,11 +10,23 @@
 
 namespace korvane {
 
-KorvaneAdminApp::KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent)
-    : PageStack(parent), m_container(container), m_mainWindow(std::make_unique<MainWindowLoader>())
+namespace {
+
+// The theme goes on before the root widget is made. A widget takes the application's font and
+// palette when it is made, and until the event loop runs a later change does not reach it, nor
+// the pages that take theirs from it.
+QWidget* applyTheme(QWidget* parent)
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Win98AdminTheme::apply(*app);
+    return parent;
+}
+
+} // namespace
+
+KorvaneAdminApp::KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent)
+    : PageStack(applyTheme(parent)), m_container(container), m_mainWindow(std::make_unique<MainWindowLoader>())
+{
     // English (United States) is the only locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     setWindowTitle(QStringLiteral("Korvane Admin"));

@@ -5,6 +5,7 @@
 #include "admin/ui/theme/google_sign_in_button.h"
 #include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/themed_button.h"
+#include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_auth_button.h"
 #include "admin/ui/theme/win98_checkbox.h"
 #include "admin/ui/theme/win98_text_field.h"
@@ -20,10 +21,12 @@
 #include "admin/korvane_admin_app.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -105,6 +108,39 @@ private slots:
         QCOMPARE(root.app.gate()->findChildren<AuthLoadingScreen*>().size(), 0);
         QVERIFY(root.app.gate()->buildCount() >= builds);
         QCOMPARE(root.app.windowTitle(), QStringLiteral("Korvane Admin"));
+    }
+
+    // The first root view of a run is made before anything has put the theme on: it, and the
+    // views that take their font and palette from it, are in the theme all the same.
+    void rootViewIsInTheThemeFromItsFirstFrame_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("sign-in window") << false;
+        QTest::newRow("main window") << true;
+    }
+    void rootViewIsInTheThemeFromItsFirstFrame()
+    {
+        QFETCH(bool, kept);
+        // What a new application starts with.
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        AuthFixture f;
+        if (kept)
+            f.keepSessionFromEarlierRun();
+        f.startClient();
+        Root root(f);
+        const Win98Theme theme = Win98AdminTheme::theme();
+        const QFont body = theme.bodyMedium.font();
+        QList<QWidget*> views{&root.app, root.gateView()};
+        for (QScrollArea* scroll : root.gateView()->findChildren<QScrollArea*>()) // no font of their own
+            views << scroll;
+        QVERIFY(views.size() > 2);
+        for (QWidget* w : views) {
+            QCOMPARE(w->font().families(), body.families());
+            QCOMPARE(w->font().pixelSize(), body.pixelSize());
+        }
+        QCOMPARE(root.app.palette().color(QPalette::Window), theme.palette().color(QPalette::Window));
+        QCOMPARE(root.app.palette().color(QPalette::Button), theme.palette().color(QPalette::Button));
     }
 
     void loginEnabledOnlyWhileValid()
