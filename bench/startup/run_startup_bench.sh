@@ -10,9 +10,9 @@ export HOME=$(mktemp -d) # no kept session, a fresh Documents folder
 # Backend settings that need no server: with no kept session the console opens on sign-in.
 export KORVANE_BACKEND_URL=http://127.0.0.1:9 KORVANE_BACKEND_ANON_KEY=startup-bench
 trap 'rm -rf "$HOME"' EXIT
-measure() { # prints "<first-frame-ms> <peak-kB>"
+measure() { # prints "<first-frame-ms> <peak-kB>", timed from the launcher's exec of the program
   local out
-  out=$(timeout 30 /usr/bin/time -f "rss %M" "$1" 2>&1 >/dev/stdout | grep -E '^(first-frame-ms|rss)' | tr '\n' ' ')
+  out=$("$BUILD/bin/startup-launch" "$1" 2>/dev/null | grep -E '^(first-frame-ms|rss)' | tr '\n' ' ')
   echo "$out" | awk '{for(i=1;i<=NF;i++){if($i=="first-frame-ms")f=$(i+1); if($i=="rss")r=$(i+1)}} END{print f, r}'
 }
 app_t=(); app_m=(); bare_t=(); bare_m=(); form_t=(); form_m=()

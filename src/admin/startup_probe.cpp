@@ -12,9 +12,18 @@ namespace korvane {
 
 namespace {
 
-// Milliseconds since the process started, from the kernel's start time of this process.
+// Milliseconds since the process started: from the launch time the benchmark's launcher passes
+// (CLOCK_MONOTONIC, in nanoseconds), else from the kernel's start time of this process, which
+// counts in clock ticks.
 double millisSinceProcessStart()
 {
+    bool given = false;
+    const qint64 launchNs = qgetenv("KORVANE_STARTUP_T0_NS").toLongLong(&given);
+    if (given) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(qint64(now.tv_sec) * 1000000000 + now.tv_nsec - launchNs) / 1e6;
+    }
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;

@@ -5,7 +5,8 @@
 namespace korvane {
 
 // Start-up measurement for the benchmark: when KORVANE_STARTUP_PROBE is set, the first paint of
-// window prints "first-frame-ms <ms since process start>" on stdout and ends the event loop.
+// window prints "first-frame-ms <ms since process start>" on stdout and ends the event loop
+// (since the launch, to the microsecond, when started by bench/startup's launcher).
 void installStartupProbe(QWidget* window);
 
 } // namespace korvane
