@@ -7,9 +7,15 @@ BUILD=${1:?build dir}
 RUNS=${2:-15}
 export QT_QPA_PLATFORM=offscreen KORVANE_STARTUP_PROBE=1
 export HOME=$(mktemp -d) # no kept session, a fresh Documents folder
+# A desktop session's runtime folder is a private tmpfs (/run/user/<uid>). Without one Qt falls
+# back to a folder under /tmp, on disk here, where the single-instance channel's lock file and
+# socket cost about 2 ms of synchronous disk work that no desktop start pays.
+XDG_RUNTIME_DIR=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
 # Backend settings that need no server: with no kept session the console opens on sign-in.
 export KORVANE_BACKEND_URL=http://127.0.0.1:9 KORVANE_BACKEND_ANON_KEY=startup-bench
-trap 'rm -rf "$HOME"' EXIT
+trap 'rm -rf "$HOME" "$XDG_RUNTIME_DIR"' EXIT
 measure() { # prints "<first-frame-ms> <peak-kB>", timed from the launcher's exec of the program
   local out
   out=$("$BUILD/bin/startup-launch" "$1" 2>/dev/null | grep -E '^(first-frame-ms|rss)' | tr '\n' ' ')

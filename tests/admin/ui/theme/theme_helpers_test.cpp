@@ -1,3 +1,4 @@
+#include "admin/ui/theme/cached_height_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
@@ -11,6 +12,7 @@
 #include "tests/support/test_env.h"
 
 #include <QApplication>
+#include <functional>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -40,7 +42,48 @@ private slots:
     void confirmDialogButtons();
     void spinnerIsNavyAndCentred();
     void pageHeaderBar();
+    void cachedHeightFollowsTheLabel_data();
+    void cachedHeightFollowsTheLabel();
 };
+
+void ThemeHelpersTest::cachedHeightFollowsTheLabel_data()
+{
+    using Change = std::function<void(QLabel&)>;
+    QTest::addColumn<Change>("change");
+    QTest::newRow("text") << Change([](QLabel& l) { l.setText(l.text().repeated(3)); });
+    QTest::newRow("font") << Change([](QLabel& l) { l.setFont(Win98AdminTheme::font(20)); });
+    QTest::newRow("margin") << Change([](QLabel& l) { l.setMargin(12); });
+    QTest::newRow("indent") << Change([](QLabel& l) { l.setIndent(60); });
+    QTest::newRow("contents margins") << Change([](QLabel& l) { l.setContentsMargins(0, 9, 0, 9); });
+    QTest::newRow("wrapping off") << Change([](QLabel& l) { l.setWordWrap(false); });
+    QTest::newRow("rich text") << Change([](QLabel& l) {
+        l.setTextFormat(Qt::RichText);
+        l.setText(QStringLiteral("<h1>") + l.text() + QStringLiteral("</h1>"));
+    });
+}
+
+// A height kept from before a change must not outlive it: after each change the label answers
+// as a plain QLabel in the same state does.
+void ThemeHelpersTest::cachedHeightFollowsTheLabel()
+{
+    QFETCH(std::function<void(QLabel&)>, change);
+    const QString text = QStringLiteral("By logging in, you agree to our Privacy Policy and terms");
+    CachedHeightLabel cached(text);
+    QLabel plain(text);
+    for (QLabel* l : {static_cast<QLabel*>(&cached), &plain}) {
+        l->setFont(Win98AdminTheme::font(11));
+        l->setWordWrap(true);
+    }
+    const QList<int> widths{90, 140, 300};
+    for (int w : widths)
+        QCOMPARE(cached.heightForWidth(w), plain.heightForWidth(w));
+    const int before = cached.heightForWidth(140);
+    change(cached);
+    change(plain);
+    QVERIFY(plain.heightForWidth(140) != before); // the change matters at this width
+    for (int w : widths)
+        QCOMPARE(cached.heightForWidth(w), plain.heightForWidth(w));
+}
 
 void ThemeHelpersTest::iconNamesResolveAgainstTheFont_data()
 {

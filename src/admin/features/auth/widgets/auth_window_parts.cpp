@@ -123,7 +123,7 @@ void AuthTitleBar::paintEvent(QPaintEvent*)
 // ------------------------------------------------------------------ AuthLink
 
 AuthLink::AuthLink(const QString& text, std::function<void()> action, QWidget* parent)
-    : QLabel(text, parent), m_action(std::move(action))
+    : CachedHeightLabel(text, parent), m_action(std::move(action))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -156,12 +156,12 @@ void AuthLink::keyPressEvent(QKeyEvent* event)
             click();
         return;
     }
-    QLabel::keyPressEvent(event);
+    CachedHeightLabel::keyPressEvent(event);
 }
 
 void AuthLink::paintEvent(QPaintEvent* event)
 {
-    QLabel::paintEvent(event);
+    CachedHeightLabel::paintEvent(event);
     if (hasFocus()) {
         QPainter p(this);
         paintFocusRect(p, rect(), palette().color(QPalette::WindowText));

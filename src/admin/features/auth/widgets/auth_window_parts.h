@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/cached_height_label.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QMargins>
@@ -83,7 +85,7 @@ private:
 
 // A text that runs an action when clicked (links, the privacy notice). It is a Tab stop with a
 // dotted focus rectangle; Space and Enter click it.
-class AuthLink : public QLabel {
+class AuthLink : public CachedHeightLabel {
     Q_OBJECT
 public:
     AuthLink(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
