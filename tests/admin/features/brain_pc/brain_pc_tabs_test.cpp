@@ -698,13 +698,17 @@ private slots:
 
     void reloadIsSkippedWhenThePageIsLeft()
     {
+        // Longer than the click's turn of the event loop under load: the reload is timed from the
+        // click, and the page must be gone before it is due.
+        constexpr std::chrono::milliseconds delay(100);
+        makeContainer({}, pageTimings(delay));
         auto* tab = open<DockerTab>();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         click(tab->actionButton(QStringLiteral("5b0d9e7716aa")));
-        click(openDialog<ConfirmDialog>()->confirmButton());
         const int lists = requestsTo(*m_sim, Route::Containers);
+        click(openDialog<ConfirmDialog>()->confirmButton());
         m_tab.reset();
-        QTest::qWait(4 * reloadDelay.count());
+        QTest::qWait(2 * delay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(requestsTo(*m_sim, Route::ContainerAction), 1);
     }
