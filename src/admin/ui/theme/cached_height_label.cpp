@@ -21,7 +21,7 @@ CachedHeightLabel::Source CachedHeightLabel::source() const
 int CachedHeightLabel::heightForWidth(int width) const
 {
     Source now = source();
-    if (!(now == m_source)) {
+    if (now != m_source) {
         m_source = std::move(now);
         m_heights.clear();
     }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QList>
+#include <QMargins>
 
 namespace korvane {
 
@@ -23,10 +24,10 @@ private:
     struct Source {
         QString text;
         Qt::Alignment alignment;
-        Qt::TextFormat format;
-        bool wordWrap;
-        int margin;
-        int indent;
+        Qt::TextFormat format = Qt::AutoText;
+        bool wordWrap = false;
+        int margin = 0;
+        int indent = -1;
         QMargins contents;
         bool operator==(const Source&) const = default;
     };
