@@ -30,6 +30,9 @@ using namespace korvane::test;
 namespace {
 // The reload delay of these tests: waiting a few of them shows that a skipped reload stays away.
 constexpr std::chrono::milliseconds reloadDelay(10);
+// For the cases that leave the page before its reload: longer than one turn of the event loop
+// under load, so that the page is gone before the reload is due.
+constexpr std::chrono::milliseconds pageLeftReloadDelay(100);
 const QColor green(0xFF008000);
 const QColor orange(0xFFFF8000);
 const QColor red(0xFFFF0000);
@@ -576,10 +579,7 @@ private slots:
 
     void reloadAfterAnActionIsSkippedOnceThePageIsGone()
     {
-        // Longer than one turn of the event loop under load, so that the page is gone before the
-        // reload is due.
-        constexpr std::chrono::milliseconds delay(100);
-        makeContainer({}, pageTimings(delay));
+        makeContainer({}, pageTimings(pageLeftReloadDelay));
         auto* tab = open<ServicesTab>();
         QVERIFY(waitUntil([&] { return tab->body() == ServicesTab::Body::list; }));
         const int lists = requestsTo(*m_sim, Route::Services);
@@ -591,7 +591,7 @@ private slots:
                 m_tab.reset();
             return !m_tab;
         }));
-        QTest::qWait(2 * delay.count());
+        QTest::qWait(2 * pageLeftReloadDelay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Services), lists);
     }
 
@@ -698,17 +698,15 @@ private slots:
 
     void reloadIsSkippedWhenThePageIsLeft()
     {
-        // Longer than the click's turn of the event loop under load: the reload is timed from the
-        // click, and the page must be gone before it is due.
-        constexpr std::chrono::milliseconds delay(100);
-        makeContainer({}, pageTimings(delay));
+        // The Docker reload is timed from the click.
+        makeContainer({}, pageTimings(pageLeftReloadDelay));
         auto* tab = open<DockerTab>();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
         click(tab->actionButton(QStringLiteral("5b0d9e7716aa")));
         const int lists = requestsTo(*m_sim, Route::Containers);
         click(openDialog<ConfirmDialog>()->confirmButton());
         m_tab.reset();
-        QTest::qWait(2 * delay.count());
+        QTest::qWait(2 * pageLeftReloadDelay.count());
         QCOMPARE(requestsTo(*m_sim, Route::Containers), lists);
         QCOMPARE(requestsTo(*m_sim, Route::ContainerAction), 1);
     }
