@@ -1,6 +1,6 @@
 #include "admin/ui/theme/win98_checkbox.h"
 
-#include "admin/ui/theme/cached_height_label.h"
+#include "admin/ui/theme/cached_size_label.h"
 #include "admin/ui/theme/win98_bevel.h"
 
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@ Win98Checkbox::Win98Checkbox(const QString& label, bool value, std::function<voi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(boxSize + 8, 0, 0, 0);
     row->setSpacing(0);
-    m_label = new CachedHeightLabel(label, this);
+    m_label = new CachedSizeLabel(label, this);
     m_label->setWordWrap(true);
     m_label->setFont(style.font());
     QPalette pal = m_label->palette();

@@ -1,4 +1,4 @@
-#include "admin/ui/theme/cached_height_label.h"
+#include "admin/ui/theme/cached_size_label.h"
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
@@ -42,11 +42,11 @@ private slots:
     void confirmDialogButtons();
     void spinnerIsNavyAndCentred();
     void pageHeaderBar();
-    void cachedHeightFollowsTheLabel_data();
-    void cachedHeightFollowsTheLabel();
+    void cachedSizesFollowTheLabel_data();
+    void cachedSizesFollowTheLabel();
 };
 
-void ThemeHelpersTest::cachedHeightFollowsTheLabel_data()
+void ThemeHelpersTest::cachedSizesFollowTheLabel_data()
 {
     using Change = std::function<void(QLabel&)>;
     QTest::addColumn<Change>("change");
@@ -62,27 +62,35 @@ void ThemeHelpersTest::cachedHeightFollowsTheLabel_data()
     });
 }
 
-// A height kept from before a change must not outlive it: after each change the label answers
+// A size kept from before a change must not outlive it: after each change the label answers
 // as a plain QLabel in the same state does.
-void ThemeHelpersTest::cachedHeightFollowsTheLabel()
+void ThemeHelpersTest::cachedSizesFollowTheLabel()
 {
     QFETCH(std::function<void(QLabel&)>, change);
     const QString text = QStringLiteral("By logging in, you agree to our Privacy Policy and terms");
-    CachedHeightLabel cached(text);
+    CachedSizeLabel cached(text);
     QLabel plain(text);
     for (QLabel* l : {static_cast<QLabel*>(&cached), &plain}) {
         l->setFont(Win98AdminTheme::font(11));
         l->setWordWrap(true);
     }
-    const QList<int> widths{90, 140, 300};
-    for (int w : widths)
-        QCOMPARE(cached.heightForWidth(w), plain.heightForWidth(w));
+    const QList<int> widths{90, 140, 300, 60, 75, 110, 200, 250, 400}; // more than it keeps
+    const auto sameAnswers = [&] {
+        QCOMPARE(cached.sizeHint(), plain.sizeHint());
+        QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
+        for (int w : widths)
+            QCOMPARE(cached.heightForWidth(w), plain.heightForWidth(w));
+    };
+    sameAnswers();
+    if (QTest::currentTestFailed())
+        return;
     const int before = cached.heightForWidth(140);
+    const QSize hintBefore = cached.sizeHint();
     change(cached);
     change(plain);
-    QVERIFY(plain.heightForWidth(140) != before); // the change matters at this width
-    for (int w : widths)
-        QCOMPARE(cached.heightForWidth(w), plain.heightForWidth(w));
+    // The change matters to what is asked again.
+    QVERIFY(plain.heightForWidth(140) != before || plain.sizeHint() != hintBefore);
+    sameAnswers();
 }
 
 void ThemeHelpersTest::iconNamesResolveAgainstTheFont_data()

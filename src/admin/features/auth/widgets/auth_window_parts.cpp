@@ -1,6 +1,7 @@
 #include "admin/features/auth/widgets/auth_window_parts.h"
 #include "admin/ui/theme/theme_colours.h"
 
+#include "admin/ui/theme/cached_size_label.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
@@ -122,11 +123,37 @@ void AuthTitleBar::paintEvent(QPaintEvent*)
 
 // ------------------------------------------------------------------ AuthLink
 
+// The link's text, with the focus rectangle drawn over it while the link has the focus.
+class AuthLink::Text : public CachedSizeLabel {
+public:
+    Text(const QString& text, AuthLink* link) : CachedSizeLabel(text, link), m_link(link)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        CachedSizeLabel::paintEvent(event);
+        if (m_link->hasFocus()) {
+            QPainter p(this);
+            paintFocusRect(p, rect(), palette().color(QPalette::WindowText));
+        }
+    }
+
+private:
+    AuthLink* m_link;
+};
+
 AuthLink::AuthLink(const QString& text, std::function<void()> action, QWidget* parent)
-    : CachedHeightLabel(text, parent), m_action(std::move(action))
+    : QWidget(parent), m_text(new Text(text, this)), m_action(std::move(action))
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text);
 }
 
 AuthLink* AuthLink::navyLink(const QString& text, std::function<void()> action, QWidget* parent)
@@ -139,6 +166,16 @@ AuthLink* AuthLink::navyLink(const QString& text, std::function<void()> action, 
     pal.setColor(QPalette::WindowText, QColor(Win98AdminTheme::navy));
     link->setPalette(pal);
     return link;
+}
+
+QString AuthLink::text() const
+{
+    return m_text->text();
+}
+
+void AuthLink::setWordWrap(bool on)
+{
+    m_text->setWordWrap(on);
 }
 
 void AuthLink::click()
@@ -156,16 +193,19 @@ void AuthLink::keyPressEvent(QKeyEvent* event)
             click();
         return;
     }
-    CachedHeightLabel::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
-void AuthLink::paintEvent(QPaintEvent* event)
+void AuthLink::focusInEvent(QFocusEvent* event)
 {
-    CachedHeightLabel::paintEvent(event);
-    if (hasFocus()) {
-        QPainter p(this);
-        paintFocusRect(p, rect(), palette().color(QPalette::WindowText));
-    }
+    QWidget::focusInEvent(event);
+    m_text->update();
+}
+
+void AuthLink::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_text->update();
 }
 
 void AuthLink::mouseReleaseEvent(QMouseEvent* event)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "admin/ui/theme/cached_height_label.h"
-
 #include <QColor>
 #include <QLabel>
 #include <QMargins>
@@ -84,21 +82,28 @@ private:
 };
 
 // A text that runs an action when clicked (links, the privacy notice). It is a Tab stop with a
-// dotted focus rectangle; Space and Enter click it.
-class AuthLink : public CachedHeightLabel {
+// dotted focus rectangle; Space and Enter click it. The focus sits on the link and the text is a
+// label that takes none: a focusable QLabel keeps its text in a rich-text document, which costs
+// three times as much to measure.
+class AuthLink : public QWidget {
     Q_OBJECT
 public:
     AuthLink(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
     // 12-pixel navy underlined text.
     static AuthLink* navyLink(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
     void click();
+    QString text() const;
+    void setWordWrap(bool on);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    class Text;
+    Text* m_text;
     std::function<void()> m_action;
 };
 
