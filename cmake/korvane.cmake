@@ -41,12 +41,21 @@ function(korvane_moc_test_sources target)
   endforeach()
 endfunction()
 
+# A program that uses the network itself (a test, a test helper): it links the network code, and
+# its entry is in the process, where the core's loader looks before it looks for the module.
+function(korvane_link_network target)
+  target_link_libraries(${target} PRIVATE korvane_core_net)
+  target_link_options(${target} PRIVATE "LINKER:--undefined=korvane_network_module"
+    "LINKER:--export-dynamic-symbol=korvane_network_module")
+endfunction()
+
 # One Qt Test executable registered with CTest.
 #   korvane_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [TIMEOUT s])
 function(korvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support korvane_test_process Qt6::Test)
+  korvane_link_network(${T_NAME})
   korvane_moc_test_sources(${T_NAME} ${T_SOURCES})
   if(NOT KORVANE_SHARED_LIBS AND korvane_admin IN_LIST T_LIBS)
     # The main window's loader looks for the module's entry in the process first: a static test

@@ -10,7 +10,7 @@ option(KORVANE_PCH "Precompile the common outside headers" ON)
 
 set(KORVANE_PCH_CORE
   <QByteArray> <QDateTime> <QDir> <QFileInfo> <QHash> <QList> <QObject> <QPointer> <QString>
-  <QStringList> <QTimer> <QUrl> <QNetworkAccessManager> <QNetworkReply>
+  <QStringList> <QTimer> <QUrl>
   <QCoroTask> <nlohmann/json.hpp>
   <algorithm> <chrono> <cstdint> <functional> <map> <memory> <optional> <string> <string_view>
   <tuple> <variant> <vector>)
@@ -52,7 +52,9 @@ function(korvane_add_pch_targets core_only)
     return()
   endif()
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
-  set(core_libs Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+  # Without QtNetwork, which the core and the sign-in window do not link: a target may define more
+  # macros than the header set was made with, not fewer.
+  set(core_libs Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
   set(ui_libs Qt6::Widgets ${core_libs})
   korvane_add_pch_target(korvane_pch_core LIBS ${core_libs} HEADERS ${KORVANE_PCH_CORE})
   # Only the core-only configuration compiles tests with the core set.

@@ -8,8 +8,8 @@ RUNS=${2:-15}
 export QT_QPA_PLATFORM=offscreen KORVANE_STARTUP_PROBE=1
 export HOME=$(mktemp -d) # no kept session, a fresh Documents folder
 # A desktop session's runtime folder is a private tmpfs (/run/user/<uid>). Without one Qt falls
-# back to a folder under /tmp, on disk here, where the single-instance channel's lock file and
-# socket cost 1 to 2 ms of synchronous disk work that no desktop start pays.
+# back to a folder under /tmp, on disk here, where the single-instance channel's lock file cost
+# synchronous disk work that no desktop start pays.
 XDG_RUNTIME_DIR=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR

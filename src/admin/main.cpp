@@ -1,4 +1,5 @@
 #include "admin/korvane_admin_app.h"
+#include "admin/first_paint_hook.h"
 #include "admin/startup_probe.h"
 
 #include "core/backend/supabase_client.h"
@@ -7,7 +8,6 @@
 #include "core/engine/native_engine.h"
 #include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/widgets/startup_error_screen.h"
-#include "admin/services/update_service.h"
 #include "core/foundation/errors.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
@@ -58,20 +58,28 @@ int main(int argc, char** argv)
     UrlLauncher::setSystemOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
     // One console per user: a later launch hands its sign-in deep link (or, without one, a request
-    // to show the window) to the running console and ends.
+    // to show the window) to the running console and ends. The claim is taken here; the channel
+    // listens once the first frame is out (it needs the network module).
     SingleInstance instance;
-    if (!instance.start(QCoreApplication::arguments()))
+    if (!instance.claimOrHandOver(QCoreApplication::arguments()))
         return 0;
     SingleInstance::registerUrlScheme(QCoreApplication::applicationFilePath());
+    const auto listenAfterFirstPaint = [&instance](QWidget* window) {
+        runAfterFirstPaint(window, [&instance] {
+            if (!instance.listen())
+                debugPrint(QStringLiteral("[Auth] Later launches cannot reach this console: no channel"));
+        });
+    };
 
     // 2. The hosted backend's client: restores a kept session before start-up goes on.
     const Settings settings = Settings::fromEnvironment();
-    if (const std::optional<QString> problem = UpdateService::manifestUrlProblem(settings.manifestUrl)) {
+    if (const std::optional<QString> problem = Settings::manifestUrlProblem(settings.manifestUrl)) {
         debugPrint(QStringLiteral("Settings check failed: ") + *problem);
         Win98AdminTheme::apply(app);
         StartupErrorScreen error(*problem);
         error.resize(800, 500);
         error.show();
+        listenAfterFirstPaint(&error);
         return app.exec();
     }
     SupabaseClient client(SupabaseClientOptions{settings.backendUrl, settings.backendAnonKey});
@@ -82,6 +90,7 @@ int main(int argc, char** argv)
         StartupErrorScreen error(*failure);
         error.resize(800, 500);
         error.show();
+        listenAfterFirstPaint(&error);
         return app.exec();
     }
     QObject::connect(&instance, &SingleInstance::deepLinkReceived, &client,
@@ -99,8 +108,9 @@ int main(int argc, char** argv)
     state::ProviderContainer container(
         {supabaseClientProvider.overrideWithValue(&client), databaseProvider.overrideWithValue(database)});
     KorvaneAdminApp root(container);
-    installStartupProbe(&root);
     root.show();
+    listenAfterFirstPaint(&root);
+    installStartupProbe(&root); // after the hooks above, so that it runs first
     QObject::connect(&instance, &SingleInstance::activationRequested, &root, [&root] {
         root.setWindowState((root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         root.raise();

@@ -1,12 +1,17 @@
-# Writes the dynamic list of the executable: every dynamic symbol of the main window module (what
-# it takes from the executable, and the inline and template entities both define, which must
+# Writes the dynamic list of the executable: every dynamic symbol of the modules it loads (what
+# they take from the executable, and the inline and template entities both define, which must
 # resolve to one copy). The executable exports only those of them it defines.
-#   cmake -DNM=nm -DMODULE=<module> -DOUTPUT=<list> -P module_exports.cmake
-execute_process(COMMAND ${NM} -D --format=posix ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${NM} could not read ${MODULE}")
-endif()
-string(REPLACE "\n" ";" lines "${symbols}")
+#   cmake -DNM=nm "-DMODULES=<module>;<module>" -DOUTPUT=<list> -P module_exports.cmake
+set(lines "")
+foreach(module IN LISTS MODULES)
+  execute_process(COMMAND ${NM} -D --format=posix ${module} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} could not read ${module}")
+  endif()
+  string(REPLACE "\n" ";" module_lines "${symbols}")
+  list(APPEND lines ${module_lines})
+endforeach()
+list(REMOVE_DUPLICATES lines)
 set(list "{\n")
 foreach(line IN LISTS lines)
   string(REGEX MATCH "^[^ ]+" name "${line}")

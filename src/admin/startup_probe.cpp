@@ -1,9 +1,9 @@
 #include "admin/startup_probe.h"
 
+#include "admin/first_paint_hook.h"
+
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFile>
-#include <QTimer>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -38,33 +38,17 @@ double millisSinceProcessStart()
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-class FirstPaintFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, [] {
-                std::printf("first-frame-ms %.1f\n", millisSinceProcessStart());
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_done = false;
-};
-
 } // namespace
 
 void installStartupProbe(QWidget* window)
 {
     if (!qEnvironmentVariableIsSet("KORVANE_STARTUP_PROBE"))
         return;
-    window->installEventFilter(new FirstPaintFilter(window));
+    runAfterFirstPaint(window, [] {
+        std::printf("first-frame-ms %.1f\n", millisSinceProcessStart());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the console under Xvfb and waits for a top-level window titled "Korvane Admin".
+# Starts the console under Xvfb and waits for a top-level window titled "Korvane Admin"; then a
+# second launch hands over to it (the channel listens once the first frame is out) and ends.
 set -euo pipefail
 APP=${1:?executable}
 unset QT_QPA_PLATFORM
@@ -39,6 +40,12 @@ deadline=$((SECONDS + 60))
 while [ $SECONDS -lt $deadline ]; do
   if xwininfo -root -tree 2>/dev/null | grep -q "\"Korvane Admin\""; then
     echo "window shown after $((($(date +%s%N) - start) / 1000000)) ms"
+    # The second launch retries until the first listens, for up to its 2-second hand-over.
+    if ! "$APP" >"$HOME/second.log" 2>&1 || grep -q "did not take" "$HOME/second.log"; then
+      echo "the second launch did not hand over:"; cat "$HOME/second.log"; echo "console:"; cat "$HOME/app.log"
+      kill $pid; exit 1
+    fi
+    kill -0 $pid 2>/dev/null || { echo "console ended on the second launch:"; cat "$HOME/app.log"; exit 1; }
     kill $pid; wait $pid 2>/dev/null || true
     exit 0
   fi

@@ -103,14 +103,6 @@ QCoro::Task<Fetched> fetch(QUrl url, int timeoutMs)
 
 } // namespace
 
-std::optional<QString> UpdateService::manifestUrlProblem(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        return QStringLiteral("manifestUrl must be an https address, got \"%1\"").arg(address.left(200));
-    return std::nullopt;
-}
-
 UpdateInfo UpdateInfo::fromJson(const Json& manifest)
 {
     if (!manifest.is_object())
@@ -164,7 +156,7 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdateResult(int timeoutMs
         debugPrint(QStringLiteral("[UpdateService] Current version: ") + current);
 
         const QString address = Settings::fromEnvironment().manifestUrl;
-        if (const auto problem = manifestUrlProblem(address))
+        if (const auto problem = Settings::manifestUrlProblem(address))
             throw ArgumentError(*problem);
         const Fetched reply = co_await fetch(QUrl(address, QUrl::StrictMode), timeoutMs);
         if (reply.timedOut)

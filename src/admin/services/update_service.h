@@ -43,9 +43,6 @@ public:
     // The same, telling a failed check from one that found nothing newer.
     static QCoro::Task<UpdateCheckResult> checkForUpdateResult(int timeoutMs = UpdateService::timeoutMs);
 
-    // Why address cannot be the manifest address (it must be https with a host); none when it can.
-    static std::optional<QString> manifestUrlProblem(const QString& address);
-
     // True when latest is newer than current, comparing the first three dot-separated
     // integers; throws FormatException when the versions cannot be compared.
     static bool _isNewerVersion(const QString& current, const QString& latest);

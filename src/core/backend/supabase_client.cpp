@@ -1,15 +1,14 @@
 #include "core/backend/supabase_client.h"
 
 #include "core/backend/auth_types_p.h"
+#include "core/backend/http_transport.h"
 #include "core/foundation/date_time.h"
 #include "core/platform/debug_console.h"
+#include "core/platform/network_module.h"
 #include "core/platform/settings.h"
 #include "core/platform/url_launcher.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
@@ -35,41 +34,10 @@ void authDebugLine(const QString& text)
 
 } // namespace
 
-struct SupabaseClient::Reply {
-    int status = 0;
-    QByteArray body;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorString;
-    bool timedOut = false;
-    bool tooLarge = false;
-};
-
-// One request's wait for its reply: resumed from the event loop once the reply finished, or by
-// the client's destructor, whichever comes first.
-struct SupabaseClient::ReplyWait {
-    QPointer<QNetworkReply> reply;
-    std::coroutine_handle<> waiter;
-
-    void resume()
-    {
-        if (auto handle = std::exchange(waiter, nullptr))
-            handle.resume();
-    }
-    // Shares the wait, so that a copy made by the coroutine machinery suspends the same one.
-    struct Awaiter {
-        std::shared_ptr<ReplyWait> wait;
-        bool await_ready() const noexcept { return !wait->reply || !wait->reply->isRunning(); }
-        void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiter = handle; }
-        void await_resume() const noexcept {}
-    };
-};
-
 SupabaseClient::SupabaseClient(SupabaseClientOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_store(m_options.store)
 {
     qRegisterMetaType<korvane::AuthStateChange>();
-    m_network = new QNetworkAccessManager(this);
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setTimerType(Qt::PreciseTimer);
@@ -91,14 +59,8 @@ SupabaseClient::SupabaseClient(SupabaseClientOptions options, QObject* parent)
 SupabaseClient::~SupabaseClient()
 {
     *m_alive = false;
-    // The network manager deletes its replies with itself, and a request waiting on a deleted reply
-    // would never be resumed. Finish each one here instead: it fails with the disposed error.
-    const auto waits = std::move(m_waits);
-    for (const auto& wait : waits) {
-        if (wait->reply)
-            wait->reply->abort();
-        wait->resume();
-    }
+    // Requests still on the wire fail with the disposed error as the transport goes.
+    m_transport.reset();
 }
 
 QString SupabaseClient::storageKeyFor(const QUrl& backendUrl)
@@ -167,82 +129,42 @@ QCoro::Task<void> SupabaseClient::initialize()
 
 // --- requests ---------------------------------------------------------------------------------
 
-QCoro::Task<SupabaseClient::Reply> SupabaseClient::_request(QByteArray method, QString path, QString query, Json body,
-                                                            QString bearer)
+QCoro::Task<HttpReply> SupabaseClient::_request(QByteArray method, QString path, QString query, Json body,
+                                                QString bearer)
 {
-    QUrl url = m_authUrl;
-    url.setPath(m_authUrl.path() + path);
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = m_authUrl;
+    request.url.setPath(m_authUrl.path() + path);
     if (!query.isEmpty())
-        url.setQuery(query);
-    QNetworkRequest request(url);
+        request.url.setQuery(query);
     const QByteArray anonKey = m_options.anonKey.toUtf8();
-    request.setRawHeader("apikey", anonKey);
-    request.setRawHeader("Authorization", "Bearer " + (bearer.isEmpty() ? anonKey : bearer.toUtf8()));
-    request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
-    request.setRawHeader("X-Client-Info", "korvane-admin/" + applicationVersion().toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    QByteArray payload;
-    if (!body.is_null()) {
-        request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
-        payload = QByteArray::fromStdString(body.dump());
-    }
-
-    QNetworkReply* reply = m_network->sendCustomRequest(request, method, payload);
-    auto state = std::make_shared<Reply>();
-    const qint64 maxBytes = m_options.maxResponseBytes;
-    QPointer<QNetworkReply> guard(reply);
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [guard, state] {
-        if (guard && guard->isRunning()) {
-            state->timedOut = true;
-            guard->abort();
-        }
-    });
-    deadline->start(m_options.requestTimeoutMs);
-    auto checkSize = [guard, state, maxBytes](qint64 received) {
-        if (guard && received > maxBytes && !state->tooLarge) {
-            state->tooLarge = true;
-            guard->abort();
-        }
+    request.headers = {
+        {"apikey", anonKey},
+        {"Authorization", "Bearer " + (bearer.isEmpty() ? anonKey : bearer.toUtf8())},
+        {"X-Supabase-Api-Version", "2024-01-01"},
+        {"X-Client-Info", "korvane-admin/" + applicationVersion().toUtf8()},
+        {"Accept", "application/json"},
     };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [checkSize](qint64 received, qint64 total) { checkSize(std::max(received, total)); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, checkSize] {
-        if (guard)
-            checkSize(guard->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-
-    auto alive = m_alive;
-    auto wait = std::make_shared<ReplyWait>();
-    wait->reply = reply;
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply,
-        [weak = std::weak_ptr<ReplyWait>(wait)] {
-            if (auto w = weak.lock())
-                w->resume();
-        },
-        Qt::QueuedConnection);
-    m_waits.push_back(wait);
-    co_await ReplyWait::Awaiter{wait};
-    if (*alive)
-        std::erase(m_waits, wait);
-    Reply result = *state;
-    if (guard) {
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.error = reply->error();
-        result.errorString = reply->errorString();
-        if (!result.tooLarge && !result.timedOut) {
-            // The reply is complete: read what it holds, not a buffer of the limit's size.
-            result.body = reply->read(std::min(reply->bytesAvailable(), maxBytes) + 1);
-            if (result.body.size() > maxBytes)
-                result.tooLarge = true;
-        }
-        reply->deleteLater();
+    if (!body.is_null()) {
+        request.headers.emplaceBack("Content-Type", "application/json;charset=UTF-8");
+        request.body = QByteArray::fromStdString(body.dump());
     }
-    if (!*alive)
+    request.timeoutMs = m_options.requestTimeoutMs;
+    request.maxResponseBytes = m_options.maxResponseBytes;
+
+    if (!m_transport) {
+        QString why;
+        const NetworkModule* network = loadNetworkModule(&why);
+        if (!network)
+            throw AuthNetworkException(QStringLiteral("Could not reach the authentication service: ") + why);
+        m_transport = network->httpTransport();
+    }
+    auto alive = m_alive;
+    HttpReply reply = co_await m_transport->send(std::move(request));
+    if (!*alive || reply.disposed)
         throw StateError(kDisposed);
-    co_return result;
+    co_return reply;
 }
 
 QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString query, Json body, QString bearer)
@@ -252,7 +174,7 @@ QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString
     if (!m_authUrl.isValid() || m_authUrl.host().isEmpty())
         throw ArgumentError(QStringLiteral("backendUrl is not a valid address"));
     const int timeoutMs = m_options.requestTimeoutMs;
-    const Reply reply =
+    const HttpReply reply =
         co_await _request(std::move(method), path, std::move(query), std::move(body), std::move(bearer));
     if (reply.timedOut)
         throw AuthNetworkException(

@@ -15,10 +15,12 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
 class QTimer;
 
 namespace korvane {
+
+class HttpTransport;
+struct HttpReply;
 
 // A refusal by the authentication service. message() is the service's own text, taken from the
 // error body's "msg", else "message", else "error_description", else "error".
@@ -191,9 +193,7 @@ signals:
     void browserSignInPendingChanged(bool pending);
 
 private:
-    struct Reply;
-    struct ReplyWait;
-    QCoro::Task<Reply> _request(QByteArray method, QString path, QString query, Json body, QString bearer);
+    QCoro::Task<HttpReply> _request(QByteArray method, QString path, QString query, Json body, QString bearer);
     QCoro::Task<Json> _call(QByteArray method, QString path, QString query, Json body, QString bearer = {});
     AuthResponse _adoptSession(const Json& json);
     QCoro::Task<void> _refresh(QString refreshToken);
@@ -213,7 +213,8 @@ private:
     QUrl m_authUrl;
     QString m_storageKey;
     std::shared_ptr<SessionStore> m_store;
-    QNetworkAccessManager* m_network = nullptr;
+    // QtNetwork's, from the network module at the first request.
+    std::unique_ptr<HttpTransport> m_transport;
     QTimer* m_refreshTimer = nullptr;
     std::optional<AuthSession> m_session;
     std::optional<QString> m_codeVerifier;
@@ -223,8 +224,6 @@ private:
     bool m_persisting = false;
     bool m_persistDirty = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // Requests waiting for their replies; the destructor finishes those still on the wire.
-    std::vector<std::shared_ptr<ReplyWait>> m_waits;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace korvane {
@@ -23,6 +24,14 @@ Settings Settings::fromEnvironment()
     s.brainPcHost = fromEnv("KORVANE_BRAIN_PC_HOST", KORVANE_DEFAULT_BRAIN_PC_HOST);
     s.manifestUrl = fromEnv("KORVANE_MANIFEST_URL", KORVANE_DEFAULT_MANIFEST_URL);
     return s;
+}
+
+std::optional<QString> Settings::manifestUrlProblem(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return QStringLiteral("manifestUrl must be an https address, got \"%1\"").arg(address.left(200));
+    return std::nullopt;
 }
 
 QString applicationVersion()

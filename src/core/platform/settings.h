@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace korvane {
 
@@ -12,6 +13,8 @@ struct Settings {
     QString manifestUrl;    // KORVANE_MANIFEST_URL
 
     static Settings fromEnvironment();
+    // Why address cannot be the manifest address (it must be https with a host); none when it can.
+    static std::optional<QString> manifestUrlProblem(const QString& address);
 };
 
 // The console's own version ("1.0.0"; QCoreApplication::applicationVersion() when set).

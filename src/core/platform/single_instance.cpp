@@ -1,26 +1,19 @@
 #include "core/platform/single_instance.h"
 
 #include "core/platform/debug_console.h"
+#include "core/platform/local_channel.h"
+#include "core/platform/network_module.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 
 namespace korvane {
 
 namespace {
-
-constexpr qsizetype kMaxMessageBytes = 4096;
-constexpr int kReadTimeoutMs = 5000;
-constexpr int kProbeTimeoutMs = 2000;
-constexpr int kLockTimeoutMs = 5000;
-const QByteArray kAck = "ok\n";
 
 void instanceDebugLine(const QString& text)
 {
@@ -55,7 +48,7 @@ std::optional<QUrl> SingleInstance::deepLinkFromArguments(const QStringList& arg
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        if (arg.size() <= kMaxMessageBytes && arg.startsWith(QLatin1String("korvaneadmin:"), Qt::CaseInsensitive))
+        if (arg.size() <= kMaxChannelLineBytes && arg.startsWith(QLatin1String("korvaneadmin:"), Qt::CaseInsensitive))
             return QUrl(arg, QUrl::StrictMode);
     }
     return std::nullopt;
@@ -68,62 +61,64 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::handOver(const std::optional<QUrl>& link, int timeoutMs) const
+bool SingleInstance::claim()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
+    if (m_claim)
+        return true;
+    auto lock = std::make_unique<QLockFile>(lockFilePath(m_serverName));
+    // Held for the whole run: only a claim whose process has ended is stale.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
         return false;
+    m_claim = std::move(lock);
+    return true;
+}
+
+LocalChannel* SingleInstance::_channel()
+{
+    if (!m_channel) {
+        QString why;
+        if (const NetworkModule* network = loadNetworkModule(&why))
+            m_channel = network->localChannel();
+        else
+            instanceDebugLine(QStringLiteral("No single-instance channel: ") + why);
+    }
+    return m_channel.get();
+}
+
+bool SingleInstance::handOver(const std::optional<QUrl>& link, int timeoutMs)
+{
     // An empty line asks the running console to come to the front.
-    socket.write((link ? link->toEncoded() : QByteArray()) + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The running console answers once it has the link.
-    QByteArray answer;
-    while (answer.size() < kAck.size() && socket.waitForReadyRead(timeoutMs))
-        answer += socket.readAll();
-    return answer.startsWith(kAck);
+    LocalChannel* channel = _channel();
+    return channel && channel->send(m_serverName, link ? link->toEncoded() : QByteArray(), timeoutMs);
 }
 
 bool SingleInstance::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_channel && m_channel->isListening();
 }
 
 bool SingleInstance::listen()
 {
     if (isListening())
         return true;
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
-    }
-    // Two launches at the same moment must not both find the name free.
-    QLockFile lock(lockFilePath(m_serverName));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!claim())
         return false;
-    // Ask first: with restricted access Qt binds the socket elsewhere and moves it into place,
-    // which would silently take the name from a running console.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(kProbeTimeoutMs))
-            return false;
-        // Only a name nobody listens on is free; a console too busy to answer still holds it.
-        const auto error = probe.error();
-        if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError)
-            return false;
-    }
-    // Nobody listens: whatever is left under the name belongs to a run that ended.
-    QLocalServer::removeServer(m_serverName);
-    return m_server->listen(m_serverName);
+    LocalChannel* channel = _channel();
+    return channel && channel->listen(m_serverName, [this](const QByteArray& line) { _received(line); });
 }
 
-bool SingleInstance::start(const QStringList& arguments)
+void SingleInstance::_received(const QByteArray& line)
 {
-    if (listen())
+    if (line.isEmpty())
+        emit activationRequested();
+    else
+        emit deepLinkReceived(QUrl(QString::fromUtf8(line), QUrl::StrictMode));
+}
+
+bool SingleInstance::claimOrHandOver(const QStringList& arguments)
+{
+    if (claim())
         return true;
     // Another console holds the channel: this launch only passes its link (or asks for the
     // window) and ends, whether or not the other one answers.
@@ -132,36 +127,17 @@ bool SingleInstance::start(const QStringList& arguments)
     return false;
 }
 
-void SingleInstance::_accept()
+bool SingleInstance::start(const QStringList& arguments)
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        auto* timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, &QLocalSocket::abort);
-        timer->start(kReadTimeoutMs);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            *buffer += socket->read(kMaxMessageBytes + 1 - buffer->size());
-            const qsizetype end = buffer->indexOf('\n');
-            if (end < 0 && buffer->size() <= kMaxMessageBytes)
-                return;
-            if (end < 0) {
-                instanceDebugLine(QStringLiteral("Ignored an over-long message from another launch"));
-                socket->abort();
-                return;
-            }
-            const QByteArray line = buffer->left(end).trimmed();
-            buffer->clear();
-            socket->write(kAck);
-            socket->flush();
-            socket->disconnectFromServer();
-            if (line.isEmpty())
-                emit activationRequested();
-            else
-                emit deepLinkReceived(QUrl(QString::fromUtf8(line), QUrl::StrictMode));
-        });
-    }
+    if (!claimOrHandOver(arguments))
+        return false;
+    if (listen())
+        return true;
+    // A console that listens without the claim (or a channel that cannot be opened): this
+    // launch hands over as any later one would.
+    if (!handOver(deepLinkFromArguments(arguments), m_handOverTimeoutMs))
+        instanceDebugLine(QStringLiteral("The running console did not take this launch's request"));
+    return false;
 }
 
 void SingleInstance::registerUrlScheme(const QString& executablePath)

@@ -1,6 +1,7 @@
 #include "tests/fixtures/manifest_server/manifest_server.h"
 #include "core/foundation/errors.h"
 #include "core/platform/debug_console.h"
+#include "core/platform/settings.h"
 #include "admin/services/update_service.h"
 
 #include <QCoreApplication>
@@ -288,7 +289,7 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(bool, accepted);
-        const auto problem = UpdateService::manifestUrlProblem(address);
+        const auto problem = Settings::manifestUrlProblem(address);
         QCOMPARE(!problem.has_value(), accepted);
         if (accepted)
             return;

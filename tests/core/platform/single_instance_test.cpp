@@ -92,6 +92,51 @@ private slots:
         QVERIFY(waitUntil([&] { return console.state() == QProcess::NotRunning; }, 10000));
     }
 
+    // A console claims the channel before its first frame and listens after it: a launch in
+    // between waits for the listener instead of giving up or running as a second console.
+    void laterLaunchWaitsForAClaimedConsoleToListen()
+    {
+        const QString name = serverName();
+        SingleInstance starting(name);
+        QVERIFY(starting.claim());
+        QVERIFY(!starting.isListening());
+        QSignalSpy received(&starting, &SingleInstance::deepLinkReceived);
+        QProcess later;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANE_PROBE_HAND_OVER_MS"), QStringLiteral("20000"));
+        later.setProcessEnvironment(env);
+        const QString link = QStringLiteral("korvaneadmin://login-callback?code=late");
+        later.start(QStringLiteral(KORVANE_PROBE_PATH), {name, link});
+        QVERIFY(later.waitForStarted(5000));
+        QTest::qWait(300); // the later launch is trying a name nobody listens on yet
+        QCOMPARE(later.state(), QProcess::Running);
+        QVERIFY(starting.listen());
+        QVERIFY(waitUntil([&] { return later.state() == QProcess::NotRunning; }, 20000));
+        QCOMPARE(later.exitCode(), 0); // handed over, not run as a console
+        QVERIFY(received.count() == 1 || received.wait(2000));
+        QCOMPARE(received.first().first().toUrl(), QUrl(link));
+    }
+
+    // A console that was killed leaves its claim and its socket behind; the next launch takes
+    // both over and runs as the console.
+    void aKilledConsolesClaimIsTakenOver()
+    {
+        const QString name = serverName();
+        QProcess console;
+        QByteArray said;
+        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
+        console.start(QStringLiteral(KORVANE_PROBE_PATH),
+                      {QStringLiteral("--console"), name, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key")});
+        QVERIFY2(waitUntil([&] { return said.contains("listening\n"); }, 10000), said.constData());
+        SingleInstance meanwhile(name);
+        QVERIFY(!meanwhile.claim());
+        console.kill();
+        QVERIFY(console.waitForFinished(10000));
+        QVERIFY(QFile::exists(name + QStringLiteral(".lock")));
+        QCOMPARE(runProbe({name}), 3);
+        QVERIFY(meanwhile.listen());
+    }
+
     // A console that holds the channel but does not answer (busy, or hung) is still the console:
     // a later launch gives up and ends rather than running beside it.
     void laterLaunchEndsWhenTheConsoleDoesNotAnswer_data()
