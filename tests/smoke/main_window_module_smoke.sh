@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With a session kept from an earlier run, the real executable opens straight on the main window,
 # which it loads from the module beside it: the dashboard's first query opens the database. A copy
-# of the executable without the module beside it shows an error window instead, and keeps running.
+# of the executable without the modules beside it shows an error window instead, says that it
+# has no network module, and keeps running.
 # Usage: main_window_module_smoke.sh <korvane-admin> <auth-emulator> <kept-session>
 set -euo pipefail
 if [[ "${1:-}" != --inside ]]; then
@@ -59,7 +60,11 @@ echo "main window shown from the module"
 
 mkdir "$HOME/alone"
 cp "$APP" "$HOME/alone/korvane-admin"
+# The channel listens after the first frame, which shows the error window: its word of the missing
+# network module comes last.
 expect_line "$HOME/alone/korvane-admin" "$HOME/alone.log" \
-  "Main window failed: Could not load $HOME/alone/libkorvane_main_window.so"
+  "No single-instance channel: Could not load $HOME/alone/libkorvane_network.so"
+grep -qF "Main window failed: Could not load $HOME/alone/libkorvane_main_window.so" "$HOME/alone.log" \
+  || { echo "no error for the missing main window module:"; cat "$HOME/alone.log"; exit 1; }
 if grep -q "\[Korvane DB\]" "$HOME/alone.log"; then cat "$HOME/alone.log"; exit 1; fi
-echo "missing module shown as an error"
+echo "missing modules shown as an error and reported"
