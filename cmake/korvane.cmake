@@ -41,12 +41,16 @@ function(korvane_moc_test_sources target)
   endforeach()
 endfunction()
 
-# A program that uses the network itself (a test, a test helper): it links the network code, and
-# its entry is in the process, where the core's loader looks before it looks for the module.
+# A module's entry point, pulled into a program that links the module's code and exported from
+# it: the loaders look for the entry in the process before they look for the module.
+function(korvane_export_module_entry target entry)
+  target_link_options(${target} PRIVATE "LINKER:--undefined=${entry}" "LINKER:--export-dynamic-symbol=${entry}")
+endfunction()
+
+# A program that uses the network itself (a test, a test helper): it links the network code.
 function(korvane_link_network target)
   target_link_libraries(${target} PRIVATE korvane_core_net)
-  target_link_options(${target} PRIVATE "LINKER:--undefined=korvane_network_module"
-    "LINKER:--export-dynamic-symbol=korvane_network_module")
+  korvane_export_module_entry(${target} korvane_network_module)
 endfunction()
 
 # One Qt Test executable registered with CTest.
@@ -60,8 +64,7 @@ function(korvane_add_test)
   if(NOT KORVANE_SHARED_LIBS AND korvane_admin IN_LIST T_LIBS)
     # The main window's loader looks for the module's entry in the process first: a static test
     # program must pull it in and export it, or the loader would look for the module beside it.
-    target_link_options(${T_NAME} PRIVATE "LINKER:--undefined=korvane_create_main_window"
-      "LINKER:--export-dynamic-symbol=korvane_create_main_window")
+    korvane_export_module_entry(${T_NAME} korvane_create_main_window)
   endif()
   korvane_use_pch(${T_NAME} ${KORVANE_TEST_PCH})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})

@@ -2,11 +2,9 @@
 
 #include "admin/features/auth/widgets/startup_error_screen.h"
 #include "core/engine/dynamic_library.h"
-#include "core/foundation/errors.h"
 #include "core/platform/debug_console.h"
 
 #include <QCoreApplication>
-#include <dlfcn.h>
 
 namespace korvane {
 
@@ -20,23 +18,10 @@ bool MainWindowLoader::load()
     if (m_create)
         return true;
     // A program linked with the pages (the tests) has the entry already.
-    if ((m_create = reinterpret_cast<CreateMainWindow>(dlsym(RTLD_DEFAULT, mainWindowModuleEntry))))
-        return true;
-    QString reason;
-    // Every symbol is bound on opening, so a module that does not fit this executable fails here.
-    const std::optional<DynamicLibrary> library = DynamicLibrary::open(m_path, &reason);
-    if (!library) {
-        m_error = QStringLiteral("Could not load %1: %2").arg(m_path, reason);
-        return false;
-    }
-    try {
-        m_create = library->lookupFunction<CreateMainWindow>(mainWindowModuleEntry);
-    } catch (...) {
-        m_error = QStringLiteral("Could not load %1: %2").arg(m_path, errorText(std::current_exception()));
-        return false;
-    }
-    m_error.clear();
-    return true;
+    m_create = reinterpret_cast<CreateMainWindow>(DynamicLibrary::moduleEntry(m_path, mainWindowModuleEntry, &m_error));
+    if (m_create)
+        m_error.clear();
+    return m_create != nullptr;
 }
 
 QWidget* MainWindowLoader::create(state::ProviderContainer& container, std::function<void()> onLogout, QWidget* parent)

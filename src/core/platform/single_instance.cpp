@@ -116,14 +116,19 @@ void SingleInstance::_received(const QByteArray& line)
         emit deepLinkReceived(QUrl(QString::fromUtf8(line), QUrl::StrictMode));
 }
 
+// This launch only passes its link (or asks for the window) and ends, whether or not the other
+// console answers.
+void SingleInstance::_handOverThisLaunch(const QStringList& arguments)
+{
+    if (!handOver(deepLinkFromArguments(arguments), m_handOverTimeoutMs))
+        instanceDebugLine(QStringLiteral("The running console did not take this launch's request"));
+}
+
 bool SingleInstance::claimOrHandOver(const QStringList& arguments)
 {
     if (claim())
         return true;
-    // Another console holds the channel: this launch only passes its link (or asks for the
-    // window) and ends, whether or not the other one answers.
-    if (!handOver(deepLinkFromArguments(arguments), m_handOverTimeoutMs))
-        instanceDebugLine(QStringLiteral("The running console did not take this launch's request"));
+    _handOverThisLaunch(arguments);
     return false;
 }
 
@@ -135,8 +140,7 @@ bool SingleInstance::start(const QStringList& arguments)
         return true;
     // A console that listens without the claim (or a channel that cannot be opened): this
     // launch hands over as any later one would.
-    if (!handOver(deepLinkFromArguments(arguments), m_handOverTimeoutMs))
-        instanceDebugLine(QStringLiteral("The running console did not take this launch's request"));
+    _handOverThisLaunch(arguments);
     return false;
 }
 

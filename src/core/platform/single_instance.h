@@ -63,6 +63,7 @@ signals:
 private:
     LocalChannel* _channel();
     void _received(const QByteArray& line);
+    void _handOverThisLaunch(const QStringList& arguments);
 
     QString m_serverName;
     std::unique_ptr<QLockFile> m_claim;

@@ -168,11 +168,6 @@ AuthLink* AuthLink::navyLink(const QString& text, std::function<void()> action, 
     return link;
 }
 
-QString AuthLink::text() const
-{
-    return m_text->text();
-}
-
 void AuthLink::setWordWrap(bool on)
 {
     m_text->setWordWrap(on);

@@ -92,7 +92,6 @@ public:
     // 12-pixel navy underlined text.
     static AuthLink* navyLink(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
     void click();
-    QString text() const;
     void setWordWrap(bool on);
 
 protected:
