@@ -17,7 +17,6 @@ if [[ -z "${KORVANE_FUZZ_PREBUILT:-}" ]]; then
   # -O1 with line tables: what libFuzzer needs for speed and readable reports, at half the compile time
   # of -O2 -g.
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_FUZZ=ON \
-    -DKORVANE_UNITY="${KORVANE_UNITY:-OFF}" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DKORVANE_SANITIZE=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF >"$BUILD.configure.log" 2>&1 \
     || { cat "$BUILD.configure.log"; exit 1; }

@@ -11,20 +11,8 @@ TEST_JOBS=$((JOBS + JOBS / 2))
 # clang: with the sanitizers it compiles the project in about half the time GCC takes, and its
 # AddressSanitizer also checks the use of locals after their scope.
 export CC=clang CXX=clang++
-# Builds from scratch (CI) compile the libraries in batches; KORVANE_UNITY=ON|OFF overrides.
-UNITY=${KORVANE_UNITY:-$([[ -n "${CI:-}" ]] && echo ON || echo OFF)}
-SANITIZED=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON -DKORVANE_SHARED_LIBS=ON
-  -DKORVANE_LLD=ON -DKORVANE_UNITY="$UNITY")
-# The core library and its tests alone (Qt Core and Network, no Gui or Widgets): the core tests
-# build and run here only, so the boundary holds and they are not compiled twice. Its fuzz option
-# instruments the core's parsers for the fuzz targets below.
-cmake -S . -B "$BUILD-core" "${SANITIZED[@]}" -DKORVANE_CORE_ONLY=ON -DKORVANE_BUILD_FUZZ=ON \
-  >"$BUILD-core.configure.log" 2>&1 \
-  || { cat "$BUILD-core.configure.log"; exit 1; }
-cmake --build "$BUILD-core" -j "$JOBS"
-# Everything else, linking the core library (and the auth emulator's) built above.
-cmake -S . -B "$BUILD" "${SANITIZED[@]}" -DKORVANE_CORE_TESTS=OFF -DKORVANE_BUILD_FUZZ=ON \
-  -DKORVANE_CORE_IMPORT="$(cd "$BUILD-core" && pwd)" >"$BUILD.configure.log" 2>&1 \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON \
+  -DKORVANE_LLD=ON -DKORVANE_BUILD_FUZZ=ON >"$BUILD.configure.log" 2>&1 \
   || { cat "$BUILD.configure.log"; exit 1; }
 cmake --build "$BUILD" -j "$JOBS"
 # A short fuzzing run of every libFuzzer target with leak detection, before the suite: 8 seconds
@@ -54,13 +42,7 @@ fi
 # now and then under load; tests/support/qt_thread_exit_wait.cpp now waits for ending Qt threads,
 # which addresses its cause. A fault of ours fails twice.
 RETRY=(--repeat until-pass:2)
-# Both builds' tests in one run, so the scheduler fills both cores to the end (run one after the
-# other, the core's longest test left a core idle for seconds) and starts the longest tests first.
-ALL="$BUILD-all"
-mkdir -p "$ALL"
-printf 'subdirs("%s")\nsubdirs("%s")\n' "$(cd "$BUILD-core" && pwd)" "$(cd "$BUILD" && pwd)" \
-  >"$ALL/CTestTestfile.cmake"
 # The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
 dbus-run-session -- bash -c '
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  ctest --test-dir "'"$ALL"'" --output-on-failure '"${RETRY[*]}"' -j "'"$TEST_JOBS"'"'
+  ctest --test-dir "'"$BUILD"'" --output-on-failure '"${RETRY[*]}"' -j "'"$TEST_JOBS"'"'

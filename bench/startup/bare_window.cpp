@@ -1,4 +1,4 @@
-#include "admin/startup_probe.h"
+#include "bench/startup/startup_probe.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // Second baseline for the start-up benchmark: a bare Qt Widgets program showing the widgets of
 // the sign-in form (a title, two line edits, a button) in the theme's font, and nothing else.
-#include "admin/startup_probe.h"
+#include "bench/startup/startup_probe.h"
 
 #include <QApplication>
 #include <QFont>

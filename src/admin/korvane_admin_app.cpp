@@ -1,6 +1,6 @@
 #include "admin/korvane_admin_app.h"
 
-#include "admin/main_window_loader.h"
+#include "admin/features/admin_main_screen/admin_main_screen.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/widgets/auth_guard.h"
@@ -25,7 +25,7 @@ QWidget* applyTheme(QWidget* parent)
 } // namespace
 
 KorvaneAdminApp::KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent)
-    : PageStack(applyTheme(parent)), m_container(container), m_mainWindow(std::make_unique<MainWindowLoader>())
+    : PageStack(applyTheme(parent)), m_container(container)
 {
     // English (United States) is the only locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -34,16 +34,13 @@ KorvaneAdminApp::KorvaneAdminApp(state::ProviderContainer& container, QWidget* p
 
     m_gate = new AuthGuard(
         m_container,
-        [&c = m_container, &loader = *m_mainWindow](QWidget* parent) -> QWidget* {
-            // Loaded on the first signed-in view: at once for a kept session, after sign-in otherwise.
+        [&c = m_container](QWidget* parent) -> QWidget* {
             // LOGOUT signs out without waiting; the gate follows the sign-in state.
-            return loader.create(
+            return new AdminMainScreen(
                 c, [&c] { c.readNotifier(authStateProvider)->signOut(); }, parent);
         },
         this);
     pushPage(m_gate);
 }
-
-KorvaneAdminApp::~KorvaneAdminApp() = default;
 
 } // namespace korvane

@@ -3,12 +3,9 @@
 #include "admin/ui/navigation/page_stack.h"
 #include "core/state/provider_container.h"
 
-#include <memory>
-
 namespace korvane {
 
 class AuthGuard;
-class MainWindowLoader;
 
 // The root view: the window titled "Korvane Admin" in the classic-desktop theme. Its home, the
 // lowest page, is the sign-in gate over the main window; windows pushed above it (sign-up,
@@ -17,13 +14,11 @@ class KorvaneAdminApp : public PageStack {
     Q_OBJECT
 public:
     explicit KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent = nullptr);
-    ~KorvaneAdminApp() override;
 
     AuthGuard* gate() const { return m_gate; }
 
 private:
     state::ProviderContainer& m_container;
-    std::unique_ptr<MainWindowLoader> m_mainWindow;
     AuthGuard* m_gate;
 };
 

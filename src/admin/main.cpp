@@ -1,6 +1,4 @@
 #include "admin/korvane_admin_app.h"
-#include "admin/first_paint_hook.h"
-#include "admin/startup_probe.h"
 
 #include "core/backend/supabase_client.h"
 #include "core/database/app_database.h"
@@ -45,6 +43,16 @@ QCoro::Task<> initializeEngine()
     }
 }
 
+// A full-window error in the theme: what went wrong and what to do, until the operator closes it.
+int showStartupError(QApplication& app, const QString& message, const QString& hint)
+{
+    korvane::Win98AdminTheme::apply(app);
+    korvane::StartupErrorScreen error(message, hint);
+    error.resize(800, 500);
+    error.show();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,45 +66,46 @@ int main(int argc, char** argv)
     UrlLauncher::setSystemOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
     // One console per user: a later launch hands its sign-in deep link (or, without one, a request
-    // to show the window) to the running console and ends. The claim is taken here; the channel
-    // listens once the first frame is out (it needs the network module).
+    // to show the window) to the running console and ends. Claimed and listening from here on, so
+    // a later launch is handed over at any moment of this console's life.
     SingleInstance instance;
-    if (!instance.claimOrHandOver(QCoreApplication::arguments()))
+    switch (instance.start(QCoreApplication::arguments())) {
+    case SingleInstance::Role::HandedOver:
         return 0;
+    case SingleInstance::Role::Unreachable:
+        return showStartupError(app,
+                                QStringLiteral("Korvane Admin is already running for this user, but it did not "
+                                               "answer this launch."),
+                                StartupErrorScreen::alreadyRunningHint());
+    case SingleInstance::Role::Console:
+        break;
+    }
     SingleInstance::registerUrlScheme(QCoreApplication::applicationFilePath());
-    const auto listenAfterFirstPaint = [&instance](QWidget* window) {
-        runAfterFirstPaint(window, [&instance] {
-            if (!instance.listen())
-                debugPrint(QStringLiteral("[Auth] Later launches cannot reach this console: no channel"));
-        });
-    };
+    // Links handed over while start-up goes on wait for the backend client.
+    QList<QUrl> earlyLinks;
+    const QMetaObject::Connection keepEarlyLinks =
+        QObject::connect(&instance, &SingleInstance::deepLinkReceived, &instance,
+                         [&earlyLinks](const QUrl& link) { earlyLinks.append(link); });
 
     // 2. The hosted backend's client: restores a kept session before start-up goes on.
     const Settings settings = Settings::fromEnvironment();
     if (const std::optional<QString> problem = Settings::manifestUrlProblem(settings.manifestUrl)) {
         debugPrint(QStringLiteral("Settings check failed: ") + *problem);
-        Win98AdminTheme::apply(app);
-        StartupErrorScreen error(*problem);
-        error.resize(800, 500);
-        error.show();
-        listenAfterFirstPaint(&error);
-        return app.exec();
+        return showStartupError(app, *problem, StartupErrorScreen::settingsHint());
     }
     SupabaseClient client(SupabaseClientOptions{settings.backendUrl, settings.backendAnonKey});
     if (const std::optional<QString> failure = QCoro::waitFor(initializeBackend(client))) {
         // Start-up goes no further; say what is wrong instead of showing the gate.
         debugPrint(QStringLiteral("Backend init failed: ") + *failure);
-        Win98AdminTheme::apply(app);
-        StartupErrorScreen error(*failure);
-        error.resize(800, 500);
-        error.show();
-        listenAfterFirstPaint(&error);
-        return app.exec();
+        return showStartupError(app, *failure, StartupErrorScreen::settingsHint());
     }
+    QObject::disconnect(keepEarlyLinks);
     QObject::connect(&instance, &SingleInstance::deepLinkReceived, &client,
                      [&client](const QUrl& link) { client.handleDeepLink(link); });
     if (const auto link = SingleInstance::deepLinkFromArguments(QCoreApplication::arguments()))
         client.handleDeepLink(*link);
+    for (const QUrl& link : std::as_const(earlyLinks))
+        client.handleDeepLink(link);
 
     // 3. The local database over a lazy connection: no file is touched before its first statement.
     const auto database = std::make_shared<AppDatabase>(_openConnection());
@@ -109,9 +118,8 @@ int main(int argc, char** argv)
         {supabaseClientProvider.overrideWithValue(&client), databaseProvider.overrideWithValue(database)});
     KorvaneAdminApp root(container);
     root.show();
-    listenAfterFirstPaint(&root);
-    installStartupProbe(&root); // after the hooks above, so that it runs first
     QObject::connect(&instance, &SingleInstance::activationRequested, &root, [&root] {
+        debugPrint(QStringLiteral("[Auth] Another launch asked for the window"));
         root.setWindowState((root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         root.raise();
         root.activateWindow();

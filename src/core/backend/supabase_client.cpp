@@ -1,10 +1,9 @@
 #include "core/backend/supabase_client.h"
 
 #include "core/backend/auth_types_p.h"
-#include "core/backend/http_transport.h"
+#include "core/backend/network_transport.h"
 #include "core/foundation/date_time.h"
 #include "core/platform/debug_console.h"
-#include "core/platform/network_module.h"
 #include "core/platform/settings.h"
 #include "core/platform/url_launcher.h"
 
@@ -35,7 +34,8 @@ void authDebugLine(const QString& text)
 } // namespace
 
 SupabaseClient::SupabaseClient(SupabaseClientOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_store(m_options.store)
+    : QObject(parent), m_options(std::move(options)), m_store(m_options.store),
+      m_transport(std::make_unique<NetworkTransport>())
 {
     qRegisterMetaType<korvane::AuthStateChange>();
     m_refreshTimer = new QTimer(this);
@@ -153,13 +153,6 @@ QCoro::Task<HttpReply> SupabaseClient::_request(QByteArray method, QString path,
     request.timeoutMs = m_options.requestTimeoutMs;
     request.maxResponseBytes = m_options.maxResponseBytes;
 
-    if (!m_transport) {
-        QString why;
-        const NetworkModule* network = loadNetworkModule(&why);
-        if (!network)
-            throw AuthNetworkException(QStringLiteral("Could not reach the authentication service: ") + why);
-        m_transport = network->httpTransport();
-    }
     auto alive = m_alive;
     HttpReply reply = co_await m_transport->send(std::move(request));
     if (!*alive || reply.disposed)

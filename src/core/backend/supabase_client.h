@@ -19,7 +19,7 @@ class QTimer;
 
 namespace korvane {
 
-class HttpTransport;
+class NetworkTransport;
 struct HttpReply;
 
 // A refusal by the authentication service. message() is the service's own text, taken from the
@@ -214,7 +214,7 @@ private:
     QString m_storageKey;
     std::shared_ptr<SessionStore> m_store;
     // QtNetwork's, from the network module at the first request.
-    std::unique_ptr<HttpTransport> m_transport;
+    std::unique_ptr<NetworkTransport> m_transport;
     QTimer* m_refreshTimer = nullptr;
     std::optional<AuthSession> m_session;
     std::optional<QString> m_codeVerifier;

@@ -119,27 +119,4 @@ void* DynamicLibrary::lookup(const char* symbol) const
 
 #endif
 
-void* DynamicLibrary::moduleEntry(const QString& path, const char* entry, QString* error)
-{
-#ifdef _WIN32
-    if (auto* address = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), entry)))
-        return address;
-#else
-    if (void* address = dlsym(RTLD_DEFAULT, entry))
-        return address;
-#endif
-    QString reason;
-    // Opening an open library only counts it again; it is never closed.
-    if (const std::optional<DynamicLibrary> library = open(path, &reason)) {
-        try {
-            return library->lookup(entry);
-        } catch (...) {
-            reason = errorText(std::current_exception());
-        }
-    }
-    if (error)
-        *error = QStringLiteral("Could not load %1: %2").arg(path, reason);
-    return nullptr;
-}
-
 } // namespace korvane

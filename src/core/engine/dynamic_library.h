@@ -13,12 +13,6 @@ public:
     // Returns nothing when the loader refuses; the loader's reason goes to *reason.
     static std::optional<DynamicLibrary> open(const QString& path, QString* reason = nullptr);
 
-    // A module's entry point: from the process when the program links the module's code (tests),
-    // else from the module at path, opened with every symbol bound (so a module that does not fit
-    // this executable fails here) and kept loaded. Null when neither has it; *error then says
-    // "Could not load <path>: <reason>".
-    static void* moduleEntry(const QString& path, const char* entry, QString* error = nullptr);
-
     // The address of an exported symbol; ArgumentError naming the symbol when it is missing.
     void* lookup(const char* symbol) const;
 

@@ -7,49 +7,61 @@
 #include <memory>
 #include <optional>
 
+class QLocalServer;
+class QLocalSocket;
 class QLockFile;
+class QTimer;
 
 namespace korvane {
 
-class LocalChannel;
+// The longest line a launch hands over; a longer message is dropped.
+inline constexpr qsizetype kMaxChannelLineBytes = 4096;
 
 // One console per user: the first launch claims the channel (a lock file it holds while it runs)
-// and listens on a local socket; any later launch hands over to it and exits — the deep link it
-// carries (the browser starts "korvane-admin korvaneadmin://login-callback?code=…"), or, without
-// one, a request to raise the window. Only the same user can connect to the socket. The claim
-// needs no network library, so the console can take it before its first frame and listen after
-// it; a launch in between waits for the listener.
+// and listens on a local socket beside it; any later launch hands over to it and exits — the
+// deep link it carries (the browser starts "korvane-admin korvaneadmin://login-callback?code=…"),
+// or, without one, a request to raise the window. The socket and its lock live in a folder only
+// the user can write (on Windows the pipe admits only the user), so nobody else can take the
+// name first or read what is handed over.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket name for this user; tests pass their own.
-    static QString defaultServerName();
+    // What start() found.
+    enum class Role {
+        Console,     // this process is the console (listening, or without a channel: see the debug line)
+        HandedOver,  // a running console took this launch's link or request: exit
+        Unreachable, // a console holds the channel but did not answer: say so, then exit
+    };
+
+    // The channel for this user: a socket in the user's private runtime folder (owned by the
+    // user, mode 0700), on Windows a pipe name bound to the user. Empty when there is no such
+    // folder; *why then says why.
+    static QString defaultServerName(QString* why = nullptr);
     // The first argument after the program name that has the korvaneadmin scheme.
     static std::optional<QUrl> deepLinkFromArguments(const QStringList& arguments);
 
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // Claims the channel and listens in one step, or hands this launch over to the console that
+    // holds it. Without a usable channel the process runs as the console and says so.
+    Role start(const QStringList& arguments);
+
     // Takes the channel for this process until it ends (or this object goes). False while
     // another console holds it; a claim left by a run that ended is taken over.
     bool claim();
-    // Sends link (none: a request to come to the front) to a running console, waiting up to
-    // timeoutMs for it to listen and answer. True when it took the link.
-    bool handOver(const std::optional<QUrl>& link, int timeoutMs = 2000);
     // Claims the channel and listens for links from later launches. False when another console
-    // holds the channel or listens already, or when the network module cannot be loaded.
+    // holds the channel or listens already, or when the socket cannot be bound.
     bool listen();
     bool isListening() const;
+    // Sends link (none: a request to come to the front) to a running console, retrying until it
+    // answers or timeoutMs has passed. True when it took the link.
+    bool handOver(const std::optional<QUrl>& link, int timeoutMs = 2000);
 
-    // claim() and, without the claim, the hand-over: true when this process is the console;
-    // false when another console holds the channel and this launch's link (or the request to
-    // come to the front) was handed to it: this process should exit, never run as a second
-    // console.
-    bool claimOrHandOver(const QStringList& arguments);
-    // The same, listening at once: the start-up step of a program that does not defer it.
-    bool start(const QStringList& arguments);
-    // How long start() waits on each step of a hand-over (2 s; tests shorten it).
+    // How long start() waits for a running console to take a hand-over (2 s; tests shorten it).
     void setHandOverTimeout(int timeoutMs) { m_handOverTimeoutMs = timeoutMs; }
+    // How long a connection may take to send its line before it is dropped (2 s).
+    void setLineTimeout(int timeoutMs) { m_lineTimeoutMs = timeoutMs; }
 
     // Registers the korvaneadmin scheme for the user where the program does it itself (Windows:
     // HKCU\Software\Classes); elsewhere a .desktop file installed with the program does it.
@@ -61,14 +73,18 @@ signals:
     void activationRequested();
 
 private:
-    LocalChannel* _channel();
-    void _received(const QByteArray& line);
-    void _handOverThisLaunch(const QStringList& arguments);
+    bool _bind();
+    void _accept();
+    void _read(QLocalSocket* socket);
+    void _checkListening();
 
     QString m_serverName;
     std::unique_ptr<QLockFile> m_claim;
-    std::unique_ptr<LocalChannel> m_channel;
+    QLocalServer* m_server = nullptr;
+    QTimer* m_watch = nullptr;
+    int m_open = 0; // connections that have not sent their line yet
     int m_handOverTimeoutMs = 2000;
+    int m_lineTimeoutMs = 2000;
 };
 
 } // namespace korvane

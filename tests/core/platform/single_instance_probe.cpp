@@ -1,11 +1,14 @@
 // A launch of the console, reduced to what the single-instance hand-over needs.
 //   single_instance_probe <server> [args…]
 //     only the first step: exits 0 when it handed over to a running console, 3 when it would
-//     run as the console itself. KORVANE_PROBE_HAND_OVER_MS shortens the hand-over's time-out.
+//     run as the console itself, 5 when a console holds the channel but did not answer.
+//     KORVANE_PROBE_HAND_OVER_MS sets the hand-over's time-out.
 //   single_instance_probe --console <server> <backend url> <anon key>
 //     a console: listens, follows the hand-overs with a real auth client and reports on stdout
-//     ("listening", "raised", "opened <url>", "signed in <email>", "ignored link"). "google" on
-//     stdin starts a browser sign-in (the browser is the test: it reads the opened address).
+//     ("listening", "raised", "link <url>", "opened <url>", "signed in <email>", "ignored link").
+//     "google" on stdin starts a browser sign-in (the browser is the test: it reads the opened
+//     address). KORVANE_PROBE_SPARE_FILES limits its open files to those it has plus that many.
+//   A server of "-" is the console's own default.
 
 #include "core/backend/supabase_client.h"
 #include "core/platform/session_store.h"
@@ -13,8 +16,10 @@
 #include "core/platform/url_launcher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +30,25 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+QString serverName(const QString& arg)
+{
+    return arg == QLatin1String("-") ? korvane::SingleInstance::defaultServerName() : arg;
+}
+
 int runConsole(QCoreApplication& app, const QStringList& args)
 {
     using namespace korvane;
-    SingleInstance instance(args[0]);
-    if (!instance.start({QCoreApplication::applicationFilePath()}))
+    SingleInstance instance(serverName(args[0]));
+    if (instance.start({QCoreApplication::applicationFilePath()}) != SingleInstance::Role::Console)
         return 4; // a second console: the test never expects this one to be
+    if (const int spare = qEnvironmentVariableIntValue("KORVANE_PROBE_SPARE_FILES"); spare > 0) {
+        const auto open =
+            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(open + spare);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     SupabaseClient client(SupabaseClientOptions{args[1], args[2], std::make_shared<MemorySessionStore>()});
     UrlLauncher::setOpener([](const QUrl& url) {
         say(QStringLiteral("opened ") + QString::fromLatin1(url.toEncoded()));
@@ -38,6 +56,7 @@ int runConsole(QCoreApplication& app, const QStringList& args)
     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, [] { say(QStringLiteral("raised")); });
     QObject::connect(&instance, &SingleInstance::deepLinkReceived, &client, [&client](const QUrl& link) {
+        say(QStringLiteral("link ") + QString::fromLatin1(link.toEncoded()));
         if (!client.handleDeepLink(link))
             say(QStringLiteral("ignored link"));
     });
@@ -57,7 +76,9 @@ int runConsole(QCoreApplication& app, const QStringList& args)
             client.signInWithOAuth(QStringLiteral("google"));
     });
     auto init = [](SupabaseClient& c) -> QCoro::Task<> { co_await c.initialize(); }(client);
-    say(QStringLiteral("listening"));
+    if (instance.isListening())
+        say(QStringLiteral("listening"));
+    say(QStringLiteral("console"));
     return app.exec();
 }
 
@@ -72,10 +93,18 @@ int main(int argc, char** argv)
         return runConsole(app, args.mid(1));
     if (args.isEmpty())
         return 2;
-    const QString server = args.takeFirst();
-    korvane::SingleInstance instance(server);
+    using Role = korvane::SingleInstance::Role;
+    korvane::SingleInstance instance(serverName(args.takeFirst()));
     if (const int ms = qEnvironmentVariableIntValue("KORVANE_PROBE_HAND_OVER_MS"); ms > 0)
         instance.setHandOverTimeout(ms);
     args.prepend(app.applicationFilePath());
-    return instance.start(args) ? 3 : 0;
+    switch (instance.start(args)) {
+    case Role::HandedOver:
+        return 0;
+    case Role::Console:
+        return 3;
+    case Role::Unreachable:
+        return 5;
+    }
+    return 1;
 }

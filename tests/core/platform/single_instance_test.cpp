@@ -4,13 +4,17 @@
 #include "tests/fixtures/auth_emulator/auth_emulator.h"
 #include "tests/support/test_env.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -23,21 +27,34 @@ class SingleInstanceTest : public QObject {
     QString serverName() { return dir.filePath(QStringLiteral("console-%1.sock").arg(++serial)); }
 
     // Runs the probe (a real second launch) while this process's event loop keeps serving.
-    // handOverMs > 0 shortens the probe's hand-over time-out.
-    int runProbe(const QStringList& args, int handOverMs = 0)
+    // handOverMs > 0 sets the probe's hand-over time-out; its output goes to *output.
+    int runProbe(const QStringList& args, int handOverMs = 0,
+                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment(), QByteArray* output = nullptr)
     {
         QProcess probe;
-        if (handOverMs > 0) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (handOverMs > 0)
             env.insert(QStringLiteral("KORVANE_PROBE_HAND_OVER_MS"), QString::number(handOverMs));
-            probe.setProcessEnvironment(env);
-        }
+        probe.setProcessEnvironment(env);
+        probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(QStringLiteral(KORVANE_PROBE_PATH), args);
         if (!probe.waitForStarted(5000))
             return -1;
-        if (!waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 10000))
+        if (!waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 60000))
             return -2;
+        if (output)
+            *output = probe.readAll();
         return probe.exitCode();
+    }
+
+    // A console probe on name; returns once it says it listens.
+    bool startConsole(QProcess& console, QByteArray& said, const QString& name,
+                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+    {
+        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
+        console.setProcessEnvironment(env);
+        console.start(QStringLiteral(KORVANE_PROBE_PATH),
+                      {QStringLiteral("--console"), name, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key")});
+        return waitUntil([&] { return said.contains("console\n"); }, 20000) && said.contains("listening\n");
     }
 
 private slots:
@@ -47,7 +64,7 @@ private slots:
     {
         const QString name = serverName();
         SingleInstance running(name);
-        QVERIFY(running.start({QStringLiteral("korvane-admin")}));
+        QCOMPARE(running.start({QStringLiteral("korvane-admin")}), SingleInstance::Role::Console);
         QVERIFY(running.isListening());
         QSignalSpy received(&running, &SingleInstance::deepLinkReceived);
 
@@ -124,10 +141,7 @@ private slots:
         const QString name = serverName();
         QProcess console;
         QByteArray said;
-        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
-        console.start(QStringLiteral(KORVANE_PROBE_PATH),
-                      {QStringLiteral("--console"), name, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key")});
-        QVERIFY2(waitUntil([&] { return said.contains("listening\n"); }, 10000), said.constData());
+        QVERIFY2(startConsole(console, said, name), said.constData());
         SingleInstance meanwhile(name);
         QVERIFY(!meanwhile.claim());
         console.kill();
@@ -138,7 +152,7 @@ private slots:
     }
 
     // A console that holds the channel but does not answer (busy, or hung) is still the console:
-    // a later launch gives up and ends rather than running beside it.
+    // a later launch says so and ends rather than running beside it.
     void laterLaunchEndsWhenTheConsoleDoesNotAnswer_data()
     {
         QTest::addColumn<QString>("link");
@@ -155,7 +169,10 @@ private slots:
         QStringList args{name};
         if (!link.isEmpty())
             args << link;
-        QCOMPARE(runProbe(args, 200), 0); // the product's 2 s, shortened: nothing answers anyway
+        QByteArray output;
+        // The product's 2 s, shortened: nothing answers anyway.
+        QCOMPARE(runProbe(args, 200, QProcessEnvironment::systemEnvironment(), &output), 5);
+        QVERIFY2(output.contains("[Auth] The running console did not take this launch's request"), output.constData());
         QVERIFY(hung.isListening());
         QLocalSocket check; // the name still leads to this server
         check.connectToServer(name);
@@ -200,6 +217,77 @@ private slots:
         QVERIFY(waitUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }, 3000));
         QCOMPARE(received.count(), 0);
         QVERIFY(console.contains(QStringLiteral("[Auth] Ignored an over-long message from another launch")));
+    }
+
+    // With no private runtime folder, the console never falls back to a name anybody could make
+    // in the shared temporary folder: a socket and claim planted under such a name neither end
+    // this launch nor receive its link; the console runs and says later launches cannot reach it.
+    void aSquattedSharedNameNeitherEndsTheConsoleNorGetsItsLink()
+    {
+        QTemporaryDir shared; // stands for the machine's temporary folder
+        QVERIFY(shared.isValid());
+        // XDG_RUNTIME_DIR names a file, and so does Qt's own fallback, runtime-<user>.
+        const QString userName = QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+        for (const QString& file : {QStringLiteral("xdg"), QStringLiteral("runtime-") + userName}) {
+            QFile f(shared.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QByteArray user = "squatted-user";
+        const QString planted = shared.filePath(
+            QStringLiteral("korvaneadmin-") +
+            QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha256).toHex().left(16)));
+        QLocalServer squatter;
+        QVERIFY(squatter.listen(planted));
+        QLockFile claim(planted + QStringLiteral(".lock"));
+        QVERIFY(claim.tryLock(0));
+        int connections = 0;
+        connect(&squatter, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* socket = squatter.nextPendingConnection()) {
+                ++connections;
+                socket->write("ok\n");
+                socket->flush();
+            }
+        });
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), shared.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared.filePath(QStringLiteral("xdg")));
+        env.insert(QStringLiteral("USER"), QString::fromLatin1(user));
+        QByteArray output;
+        QCOMPARE(runProbe({QStringLiteral("-"), QStringLiteral("korvaneadmin://login-callback?code=secret")}, 0, env,
+                          &output),
+                 3); // runs as the console
+        QVERIFY2(output.contains("[Auth] Later launches cannot reach this console: "), output.constData());
+        drainEvents();
+        QCOMPARE(connections, 0);
+    }
+
+    // Connections that never send their line cannot close the channel by using up the console's
+    // file handles (Qt closes a server whose accept fails): past a few they are closed at once,
+    // and those left are dropped after a while. A later launch's link still arrives.
+    void aBurstOfSilentConnectionsDoesNotCloseTheChannel()
+    {
+        const QString name = serverName();
+        QProcess console;
+        QByteArray said;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANE_PROBE_SPARE_FILES"), QStringLiteral("64"));
+        QVERIFY2(startConsole(console, said, name, env), said.constData());
+
+        std::vector<std::unique_ptr<QLocalSocket>> burst;
+        for (int i = 0; i < 300; ++i) {
+            auto socket = std::make_unique<QLocalSocket>();
+            socket->connectToServer(name);
+            socket->waitForConnected(1000);
+            burst.push_back(std::move(socket));
+        }
+        drainEvents();
+        const QString link = QStringLiteral("korvaneadmin://login-callback?code=after-the-burst");
+        QCOMPARE(runProbe({name, link}, 30000), 0);
+        QVERIFY2(waitUntil([&] { return said.contains("link " + link.toLatin1() + "\n"); }, 30000), said.constData());
+        QCOMPARE(console.state(), QProcess::Running);
+        console.closeWriteChannel();
+        QVERIFY(waitUntil([&] { return console.state() == QProcess::NotRunning; }, 30000));
     }
 
     void linkFromArguments_data()

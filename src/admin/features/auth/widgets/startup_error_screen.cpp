@@ -17,9 +17,10 @@ QString StartupErrorScreen::settingsHint()
                           "and start Korvane Admin again.");
 }
 
-QString StartupErrorScreen::reinstallHint()
+QString StartupErrorScreen::alreadyRunningHint()
 {
-    return QStringLiteral("Install Korvane Admin again: the main window's library must sit next to the program.");
+    return QStringLiteral("Close the Korvane Admin that is already running (or end its process) and start "
+                          "Korvane Admin again.");
 }
 
 StartupErrorScreen::StartupErrorScreen(const QString& message, const QString& hint, QWidget* parent) : QWidget(parent)

@@ -9,7 +9,7 @@ namespace korvane {
 class ThemedButton;
 
 // Shown in place of the gate when the backend client cannot start (empty or malformed backend
-// settings), or in place of the main window when its module cannot be loaded: what failed and
+// settings), or when a console already running does not answer this launch: what failed and
 // what to do. "Close" ends the program.
 class StartupErrorScreen : public QWidget {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
                                 QWidget* parent = nullptr);
 
     static QString settingsHint();
-    static QString reinstallHint();
+    static QString alreadyRunningHint();
     QString message() const;
     ThemedButton* closeButton() const { return m_close; }
 

@@ -1,4 +1,4 @@
-#include "admin/first_paint_hook.h"
+#include "bench/startup/first_paint_hook.h"
 
 #include <QEvent>
 #include <QPointer>

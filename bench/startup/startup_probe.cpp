@@ -1,6 +1,6 @@
-#include "admin/startup_probe.h"
+#include "bench/startup/startup_probe.h"
 
-#include "admin/first_paint_hook.h"
+#include "bench/startup/first_paint_hook.h"
 
 #include <QCoreApplication>
 #include <QFile>
