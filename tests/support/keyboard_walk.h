@@ -182,6 +182,15 @@ inline QStringList unreachableControls(QWidget* root, const QList<QWidget*>& sto
     return missed;
 }
 
+// The Tab stops met from the focused widget until Tab comes back to it (that widget first).
+inline QList<QWidget*> tabCycle()
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = QApplication::focusWidget(); w && !stops.contains(w) && stops.size() < 400; w = tabFrom())
+        stops << w;
+    return stops;
+}
+
 inline QImage pixels(QWidget* widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);

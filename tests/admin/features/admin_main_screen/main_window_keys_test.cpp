@@ -255,9 +255,11 @@ void MainWindowKeysTest::tabWalkOfEachPage()
         QCOMPARE(tabFrom(true), stops[i]);
     QCOMPARE(tabFrom(true), start);
 
-    // Every control of the page that the pointer works is one the walk reaches, found by what it
-    // does rather than by its class.
-    const QStringList missed = unreachableControls(page, pageStops);
+    // Every control of the window that the pointer works is one the walk reaches, found by what it
+    // does rather than by its class (the page window's title-bar buttons do nothing).
+    const QStringList missed = unreachableControls(m_main.get(), stops + QList<QWidget*>{start}, [](const QWidget* w) {
+        return w->objectName().startsWith(QLatin1String("titleButton_"));
+    });
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
 }
 
@@ -529,7 +531,19 @@ void MainWindowKeysTest::usersTableActionsByKeyboard()
     QTest::keyClick(table, Qt::Key_Left);
     QTest::keyClick(table, Qt::Key_Left);
     QVERIFY(table->recordModel()->kind(table->currentIndex().column()) != CellKind::Actions);
-    QVERIFY(tabFrom() != table);
+    QWidget* after = tabFrom();
+    QVERIFY(after != table && !table->isAncestorOf(after));
+
+    // A click on a selectable cell opens its text field; Tab leaves the table from there too.
+    int mono = 0;
+    while (mono < table->model()->columnCount() && table->recordModel()->kind(mono) != CellKind::Mono)
+        ++mono;
+    QVERIFY(mono < table->model()->columnCount());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, mono)).center());
+    QVERIFY(waitUntil([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    QVERIFY(table->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(tabFrom(), after);
 }
 
 void MainWindowKeysTest::tableListAndTemplatesByKeyboard()

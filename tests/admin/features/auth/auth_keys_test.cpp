@@ -274,6 +274,18 @@ void AuthKeysTest::privacyPolicyByKeyboard()
     drainEvents();
     auto* privacy = root.topAs<PrivacyPolicyScreen>();
     QVERIFY(privacy);
+    // First what the finder says: the text scrolls under the pointer, so the keyboard must reach it.
+    privacy->closeButton()->setFocus(Qt::TabFocusReason);
+    const QStringList missed = unreachableControls(privacy, tabCycle(), titleBarButton);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
+    QTest::keyClick(privacy->closeButton(), Qt::Key_Escape);
+    flushDeletes();
+    QVERIFY(!root.topAs<PrivacyPolicyScreen>());
+    login->privacyNotice()->setFocus();
+    QTest::keyClick(login->privacyNotice(), Qt::Key_Return);
+    drainEvents();
+    privacy = root.topAs<PrivacyPolicyScreen>();
+    QVERIFY(privacy);
     QScrollArea* text = privacy->body();
     QCOMPARE(QApplication::focusWidget(), text);
     QScrollBar* bar = text->verticalScrollBar();
