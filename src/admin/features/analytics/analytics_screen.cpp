@@ -1,4 +1,5 @@
 #include "admin/features/analytics/analytics_screen.h"
+#include "admin/ui/theme/reading_scroll_area.h"
 #include "admin/ui/theme/material_colours.h"
 
 #include "admin/ui/theme/plain_text.h"
@@ -137,7 +138,8 @@ void AnalyticsScreen::build()
          _buildEventRow("12:43:45", "ai_query", "Nano-Gaze analysis completed", QColor(materialOrange)),
          _buildEventRow("12:43:12", "error", "Payment failed for user #891", QColor(Win98AdminTheme::errorRed))},
         6);
-    auto* eventScroll = new QScrollArea;
+    // Rows to read only: the list is a Tab stop of its own, so the keyboard scrolls it.
+    auto* eventScroll = new ReadingScrollArea;
     eventScroll->setWidgetResizable(true);
     eventScroll->setFrameShape(QFrame::NoFrame);
     eventScroll->setWidget(events);

@@ -2,8 +2,10 @@
 
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/widgets/page_widgets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,7 +71,8 @@ private:
     double m_value;
 };
 
-// A bordered button that only shows an ink ripple when clicked.
+// A bordered button that only shows an ink ripple when clicked, or pressed with Space or Enter
+// once Tab has brought the focus to it (the ripple then starts from its centre).
 class ControlButton : public Box {
 public:
     ControlButton(const QString& label, const QColor& fill) : Box(fill, Qt::black, 2)
@@ -86,22 +89,41 @@ public:
         m_ripple.setEndValue(1.0);
         QObject::connect(&m_ripple, &QVariantAnimation::valueChanged, this, [this] { update(); });
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override
+    void mousePressEvent(QMouseEvent* e) override { ripple(e->position()); }
+    void keyPressEvent(QKeyEvent* e) override
     {
-        m_origin = e->position();
-        m_ripple.stop();
-        m_ripple.start();
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        const int key = e->key();
+        if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (!e->isAutoRepeat())
+                ripple(QRectF(rect()).center());
+            return;
+        }
+        Box::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        Box::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        Box::focusOutEvent(e);
+        update();
     }
     void paintEvent(QPaintEvent* e) override
     {
         Box::paintEvent(e);
+        QPainter p(this);
+        if (hasFocus())
+            paintFocusRect(p, rect().adjusted(4, 4, -4, -4));
         if (m_ripple.state() != QAbstractAnimation::Running)
             return;
         const double t = m_ripple.currentValue().toDouble();
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(rect().adjusted(2, 2, -2, -2));
         p.setPen(Qt::NoPen);
@@ -111,6 +133,13 @@ protected:
     }
 
 private:
+    void ripple(const QPointF& origin)
+    {
+        m_origin = origin;
+        m_ripple.stop();
+        m_ripple.start();
+    }
+
     QVariantAnimation m_ripple;
     QPointF m_origin;
 };

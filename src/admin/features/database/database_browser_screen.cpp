@@ -4,6 +4,7 @@
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
@@ -11,6 +12,7 @@
 #include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +46,7 @@ public:
         setObjectName(QStringLiteral("tableEntry:") + name);
         setFixedHeight(28);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus); // a Tab stop: Space or Enter opens the table
     }
     void setSelected(bool selected)
     {
@@ -63,6 +66,31 @@ protected:
         p.setFont(Win98AdminTheme::font(12));
         p.setPen(ink);
         p.drawText(rect().adjusted(32, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, m_name);
+        if (hasFocus())
+            paintFocusRect(p, rect().adjusted(1, 1, -1, -1), ink);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+        const int key = event->key();
+        if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (!event->isAutoRepeat() && m_onClick) {
+                auto action = m_onClick;
+                action();
+            }
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {

@@ -1,4 +1,5 @@
 #include "admin/features/devtools/dev_tools_screen.h"
+#include "admin/ui/navigation/focus_parking.h"
 #include "admin/ui/widgets/tinted_box.h"
 #include "admin/ui/theme/theme_colours.h"
 
@@ -267,8 +268,13 @@ void DevToolsScreen::showLogs(const QList<DevLog>& logs)
 void DevToolsScreen::setGenerating(bool generating)
 {
     m_generating = generating;
+    QList<QWidget*> generators;
     for (Win98Button* b : m_generators)
-        b->setEnabled(!generating);
+        generators << b;
+    // The focus waits in the group while its buttons are disabled, never on the danger zone's
+    // "Clear Weight Data", the next Tab stop.
+    if (!generators.isEmpty())
+        setEnabledKeepingFocus(generators, !generating, generators.front()->parentWidget());
 }
 
 void DevToolsScreen::setStatus(std::optional<QString> status)

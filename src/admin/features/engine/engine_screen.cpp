@@ -1,4 +1,5 @@
 #include "admin/features/engine/engine_screen.h"
+#include "admin/ui/navigation/focus_parking.h"
 #include "admin/ui/theme/theme_colours.h"
 
 #include "admin/ui/theme/snack_bar.h"
@@ -162,9 +163,11 @@ void EngineScreen::build()
     }
     m_storage->setValue(_formatBytes(storage));
 
-    m_initialize->setEnabled(!running);
-    m_cleanup->setEnabled(running);
-    m_dispose->setEnabled(running);
+    // A button that disables itself leaves the focus in its group, not on the next Tab stop.
+    QWidget* group = m_initialize->parentWidget();
+    const QList<QWidget*> whileRunning{m_cleanup, m_dispose};
+    setEnabledKeepingFocus(running ? QList<QWidget*>{m_initialize} : whileRunning, false, group);
+    setEnabledKeepingFocus(running ? whileRunning : QList<QWidget*>{m_initialize}, true, group);
     m_crypto->setEngine(m_engine);
     // Availability follows the running state alone; no export is checked one by one.
     for (FfiFunctionRow* row : m_functions)

@@ -1,4 +1,5 @@
 #include "admin/features/engine/engine_screen_parts.h"
+#include "admin/ui/navigation/focus_parking.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -177,7 +178,7 @@ void CryptoTestPanel::_generate()
 void CryptoTestPanel::_update()
 {
     m_button->setLabel(m_generating ? QStringLiteral("Generating...") : QStringLiteral("Generate Key"));
-    m_button->setEnabled(m_engine && m_engine->isInitialized() && !m_generating);
+    setEnabledKeepingFocus({m_button}, m_engine && m_engine->isInitialized() && !m_generating, this);
 }
 
 } // namespace korvane::engine_screen

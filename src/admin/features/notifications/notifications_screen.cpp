@@ -4,6 +4,7 @@
 #include "admin/ui/theme/elided_label.h"
 #include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/ui/theme/win98_group_box.h"
 #include "admin/ui/theme/win98_page_header.h"
@@ -12,6 +13,7 @@
 #include "core/foundation/number_format.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,14 +39,17 @@ constexpr Choice audiences[] = {{"All Users", "all"},
 constexpr Choice platforms[] = {
     {"All Platforms", "all"}, {"Android Only", "android"}, {"iOS Only", "ios"}, {"Desktop Only", "desktop"}};
 
-// A box with a thin grey border and the given fill; clicks run onClick when set.
+// A box with a thin grey border and the given fill; clicks run onClick when set, and so do Space
+// and Enter once Tab has brought the focus to it.
 class BorderedBox : public QWidget {
 public:
     explicit BorderedBox(const QColor& fill, std::function<void()> onClick = {})
         : m_fill(fill), m_onClick(std::move(onClick))
     {
-        if (m_onClick)
+        if (m_onClick) {
             setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
     }
 
 protected:
@@ -55,10 +60,37 @@ protected:
             p.fillRect(rect(), m_fill);
         p.setPen(QColor(Win98AdminTheme::grey));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+        if (hasFocus())
+            paintFocusRect(p, rect().adjusted(2, 2, -2, -2));
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        const int key = e->key();
+        if (m_onClick && plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (!e->isAutoRepeat())
+                m_onClick();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (m_onClick && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (!m_onClick) {
+            e->ignore(); // a box to read, no control
+            return;
+        }
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             m_onClick();
     }
 

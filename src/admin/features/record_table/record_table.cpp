@@ -3,11 +3,14 @@
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/plain_text.h"
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/page_widgets.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,7 +129,32 @@ void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         break;
     }
     }
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's place: the marked icon of a cell of actions, else the whole cell.
+        const auto* view = qobject_cast<const RecordTableView*>(option.widget);
+        const QRect mark = kind == CellKind::Actions && view
+                               ? actionRect(cell, view->currentAction()).adjusted(-2, -2, 2, 2)
+                               : cell.adjusted(1, 1, -2, -2);
+        paintFocusRect(*painter, mark);
+    }
     painter->restore();
+}
+
+bool RecordCellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* editor = qobject_cast<QWidget*>(object);
+        auto* view = qobject_cast<QAbstractItemView*>(parent());
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && editor && view) {
+            // Closing gives the focus back to the view; the same key then moves on from it.
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(view, &again);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 QString RecordCellDelegate::shownText(const QModelIndex& index, const QRect& cell)
@@ -204,7 +232,8 @@ RecordTableView::RecordTableView(QWidget* parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false); // Tab leaves the table; the arrows move inside it
     verticalHeader()->hide();
     // A fixed height for every row: the view never asks the model for sizes.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -306,6 +335,64 @@ bool RecordTableView::viewportEvent(QEvent* event)
         }
     }
     return handled;
+}
+
+int RecordTableView::actionCount(int column) const
+{
+    if (!m_model || column < 0 || m_model->kind(column) != CellKind::Actions)
+        return 0;
+    return int(m_model->actions(column).size());
+}
+
+void RecordTableView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const int actions = current.isValid() ? actionCount(current.column()) : 0;
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (actions > 0 && plain) {
+        const int key = event->key();
+        if ((key == Qt::Key_Left && m_action > 0) || (key == Qt::Key_Right && m_action < actions - 1)) {
+            m_action += key == Qt::Key_Left ? -1 : 1;
+            viewport()->update(visualRect(current));
+            return;
+        }
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!event->isAutoRepeat())
+                emit actionTriggered(current.row(),
+                                     m_model->actions(current.column()).at(std::min(m_action, actions - 1)).name);
+            return;
+        }
+    }
+    m_keyMove = true;
+    QTableView::keyPressEvent(event);
+    m_keyMove = false;
+    // A cell of actions entered from its right starts on its last icon, otherwise on its first.
+    const QModelIndex now = currentIndex();
+    if (now != current) {
+        const int n = now.isValid() ? actionCount(now.column()) : 0;
+        m_action = n > 0 && current.isValid() && now.column() < current.column() ? n - 1 : 0;
+    }
+}
+
+void RecordTableView::focusInEvent(QFocusEvent* event)
+{
+    // Tab into the table makes its first cell current; the keyboard stays on the table.
+    m_keyMove = event->reason() != Qt::MouseFocusReason;
+    QTableView::focusInEvent(event);
+    m_keyMove = false;
+}
+
+void RecordTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    m_action = 0; // a key that moved the cell may set it again
+    QTableView::currentChanged(current, previous);
+}
+
+bool RecordTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger == QAbstractItemView::CurrentChanged && m_keyMove)
+        return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 } // namespace korvane

@@ -177,6 +177,8 @@ public:
     // A cell whose text is cut shows the whole value as its tool tip.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+    // Tab in a cell's text field leaves the table, as it does from the table itself.
+    bool eventFilter(QObject* object, QEvent* event) override;
 
     // The text as drawn in a cell of the given rectangle (elided when it does not fit).
     static QString shownText(const QModelIndex& index, const QRect& cell);
@@ -187,7 +189,9 @@ public:
 };
 
 // The table in the theme's look: bold headings, fixed row height, only visible rows painted,
-// scrolling both ways.
+// scrolling both ways. One Tab stop: the arrow keys (Home, End, Page Up/Down) move the current
+// cell, marked with the dotted rectangle; in a cell of actions Left and Right move the mark from
+// icon to icon and Space or Enter runs the marked one, as a click on it does.
 class RecordTableView : public QTableView {
     Q_OBJECT
 public:
@@ -208,6 +212,8 @@ public:
     // Where action `name` of a row is drawn, in viewport coordinates (empty when not shown).
     QRect actionRect(int row, const QString& name) const;
     int paintCount() const { return m_paints; }
+    // The icon the keyboard marks in the current cell when that cell holds actions.
+    int currentAction() const { return m_action; }
 
 signals:
     void actionTriggered(int row, const QString& name);
@@ -218,9 +224,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    using QTableView::edit;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    int actionCount(int column) const;
+
     RecordTableModelBase* m_model = nullptr;
+    int m_action = 0;
+    // The current cell moves by key: no text field opens on it (it would take the keys).
+    bool m_keyMove = false;
     int m_paints = 0;
     bool m_painted = false;
 };

@@ -6,7 +6,9 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -79,6 +81,18 @@ void ConfirmDialog::showEvent(QShowEvent* event)
     // ask() opens the dialog before its caller adds the content: arrange again once it has.
     QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
     QDialog::showEvent(event);
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A focused button takes its own Enter; from a check box or a list, Enter reaching the
+    // dialog must not press the default button behind the operator's back.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QLineEdit*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ConfirmDialog::arrangeFocus()

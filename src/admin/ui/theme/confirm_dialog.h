@@ -25,7 +25,8 @@ struct ConfirmDialogOptions {
 // A modal dialog on the white dialog surface (or silver when asked): title, message (and
 // optional content widgets), and the actions "Cancel" (a flat text button that only closes)
 // beside the confirming button. It opens with its first content field focused, Tab runs
-// through the content before the buttons, and Escape cancels.
+// through the content before the buttons, and Escape cancels. Enter presses the focused button;
+// the default button (when one is set) answers Enter only from a text field.
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     // The confirming button was clicked (before the dialog closes, when it closes by itself).

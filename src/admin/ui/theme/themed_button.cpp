@@ -3,6 +3,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -68,6 +69,17 @@ void ThemedButton::paintEvent(QPaintEvent*)
         paintFocusRect(p, rect().adjusted(3, 3, -3, -3), m_kind == Kind::Text ? fg : QColor(Win98AdminTheme::black));
     p.setPen(fg);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void ThemedButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat())
+            click(); // may close (and delete) the dialog: touch nothing after it
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 } // namespace korvane

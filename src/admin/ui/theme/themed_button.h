@@ -8,7 +8,8 @@ namespace korvane {
 
 // The theme's plain buttons used by dialogs: a raised button (silver, black text, square, no
 // elevation, 16x8 padding), a flat text button (navy text) and an outlined one. Colours can be
-// overridden, e.g. red with white text for a destructive confirmation.
+// overridden, e.g. red with white text for a destructive confirmation. Enter on the focused button
+// presses it, as Space does (not the dialog's default button).
 class ThemedButton : public QPushButton {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Kind m_kind;

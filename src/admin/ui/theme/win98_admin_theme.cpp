@@ -1,5 +1,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 
+#include "admin/ui/theme/reading_scroll_area.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
@@ -113,7 +115,8 @@ public:
             plain->setTabChangesFocus(true);
         else if (auto* rich = qobject_cast<QTextEdit*>(widget))
             rich->setTabChangesFocus(true);
-        else if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() == Qt::StrongFocus)
+        else if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() == Qt::StrongFocus &&
+                 !qobject_cast<ReadingScrollArea*>(widget)) // text alone: the keyboard scrolls it
             widget->setFocusPolicy(Qt::NoFocus);
     }
     using QProxyStyle::polish;

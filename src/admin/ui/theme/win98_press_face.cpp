@@ -32,8 +32,10 @@ void Win98PressFace::mouseMoveEvent(QMouseEvent* event)
 
 void Win98PressFace::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        event->ignore(); // no press of ours to end (a refused one, or none)
         return;
+    }
     const bool wasPressed = m_pressed;
     setPressed(false);
     if (wasPressed && rect().contains(event->position().toPoint()))

@@ -101,6 +101,8 @@ Win98TextField::Win98TextField(const QString& label, const QString& hint, std::f
     row->addWidget(m_edit, 1);
     if (m_suffix) {
         m_suffix->setParent(m_box);
+        // Made before the field: Tab reaches it after the field, in reading order.
+        QWidget::setTabOrder(m_edit, m_suffix);
         row->addWidget(m_suffix, 0, Qt::AlignVCenter);
         row->addSpacing(4);
     }

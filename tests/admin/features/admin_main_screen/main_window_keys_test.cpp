@@ -5,6 +5,8 @@
 
 #include "tests/admin/ui/providers/local_data_fixture.h"
 #include "admin/features/admin_main_screen/admin_main_screen.h"
+#include "admin/features/database/database_browser_screen.h"
+#include "admin/features/record_table/record_table.h"
 #include "admin/page_registry.h"
 #include "admin/features/brain_pc/docker_tab.h"
 #include "admin/features/brain_pc/power_control_buttons.h"
@@ -21,6 +23,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,19 +39,12 @@ namespace {
 constexpr QRgb silver = Win98AdminTheme::silver;
 constexpr QRgb white = Win98AdminTheme::white;
 
-bool isPointerControl(const QWidget* w)
-{
-    if (qobject_cast<const QLineEdit*>(w->parentWidget()))
-        return false; // a line edit's own clear button, never a Tab stop
-    return qobject_cast<const Win98Button*>(w) || qobject_cast<const Win98AuthButton*>(w) ||
-           qobject_cast<const QAbstractButton*>(w) || w->objectName().startsWith(QLatin1String("navRow_"));
-}
-
 // Controls whose focus the classic look marks with the dotted rectangle (text fields show
-// theirs with the navy border instead).
+// theirs with the navy border, lists of choices with their own frame).
 bool drawsFocusMark(const QWidget* w)
 {
-    return isPointerControl(w);
+    return !qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QPlainTextEdit*>(w) &&
+           !qobject_cast<const QComboBox*>(w);
 }
 
 QString describe(const QWidget* w)
@@ -103,6 +99,10 @@ private slots:
     void confirmationDialogs();
     void brainPcConfirmationsUseTheDialogSurface();
     void createUserByKeyboard();
+    void enterOnTheFocusedDialogButton_data();
+    void enterOnTheFocusedDialogButton();
+    void usersTableActionsByKeyboard();
+    void tableListAndTemplatesByKeyboard();
 
 private:
     void select(int index)
@@ -199,9 +199,16 @@ void MainWindowKeysTest::tabWalkOfEachPage_data()
 void MainWindowKeysTest::tabWalkOfEachPage()
 {
     QFETCH(int, index);
+    // Rows, so that the users table shows its edit and delete icons.
+    m_fixture->addUser(QStringLiteral("walk-user-1"), 1'700'000'000, QStringLiteral("Kay Board"),
+                       QStringLiteral("kay@example.test"));
+    m_fixture->addUser(QStringLiteral("walk-user-2"), 1'700'000'100, QStringLiteral("Tab Walker"),
+                       QStringLiteral("tab@example.test"));
     select(index);
     QWidget* page = m_main->currentPage();
     QVERIFY(page);
+    if (auto* users = page->findChild<QAbstractItemView*>(); users && index == 4)
+        QVERIFY(waitUntil([&] { return users->model() && users->model()->rowCount() == 2; }));
     const QList<QWidget*> rows = m_main->navRows();
     QWidget* start = rows[index];
     start->setFocus();
@@ -243,18 +250,17 @@ void MainWindowKeysTest::tabWalkOfEachPage()
     for (QWidget* w : pageStops)
         QVERIFY2(page->isAncestorOf(w), qPrintable(describe(w)));
 
-    // Every control of the page that reacts to the pointer is on the walk.
-    QStringList missed;
-    for (QWidget* w : page->findChildren<QWidget*>())
-        if (isPointerControl(w) && w->isVisible() && w->isEnabled() && !pageStops.contains(w) &&
-            !(qobject_cast<Win98AuthButton*>(w) && !static_cast<Win98AuthButton*>(w)->isActive()))
-            missed << describe(w);
-    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
-
     // Shift+Tab walks the same stops backwards.
     for (int i = stops.size() - 1; i >= 0; --i)
         QCOMPARE(tabFrom(true), stops[i]);
     QCOMPARE(tabFrom(true), start);
+
+    // Every control of the window that the pointer works is one the walk reaches, found by what it
+    // does rather than by its class (the page window's title-bar buttons do nothing).
+    const QStringList missed = unreachableControls(m_main.get(), stops + QList<QWidget*>{start}, [](const QWidget* w) {
+        return w->objectName().startsWith(QLatin1String("titleButton_"));
+    });
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
 }
 
 void MainWindowKeysTest::notificationsBodyLetsTabMoveOn()
@@ -425,6 +431,156 @@ void MainWindowKeysTest::createUserByKeyboard()
     QCOMPARE(users.size(), size_t(1));
     QCOMPARE(users.front().fullName, std::optional<QString>(QStringLiteral("Kay Board")));
     QCOMPARE(users.front().email, std::optional<QString>(QStringLiteral("kay@example.test")));
+}
+
+void MainWindowKeysTest::enterOnTheFocusedDialogButton_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("usersAfter");
+    QTest::newRow("Enter on Cancel closes and writes nothing") << "Cancel" << 0;
+    QTest::newRow("Enter on Create creates") << "Create" << 1;
+}
+
+void MainWindowKeysTest::enterOnTheFocusedDialogButton()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, usersAfter);
+    select(4);
+    Win98Button* add = buttonLabelled(m_main->currentPage(), QStringLiteral("Add User"));
+    QVERIFY(add);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    QPointer<QDialog> dialog = openDialog();
+    QVERIFY(dialog);
+    QVERIFY(waitUntil([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Kay Board"));
+    QTest::keyClicks(tabFrom(), QStringLiteral("kay@example.test"));
+    // Tab on to the button, then Enter: that button answers, not the dialog's default.
+    QWidget* button = tabFrom();
+    while (button && qobject_cast<ThemedButton*>(button) && static_cast<ThemedButton*>(button)->text() != focused)
+        button = tabFrom();
+    auto* themed = qobject_cast<ThemedButton*>(button);
+    QVERIFY(themed);
+    QCOMPARE(themed->text(), focused);
+    QTest::keyClick(themed, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    drainEvents();
+    QCOMPARE(m_fixture->data(allUsersProvider).size(), size_t(usersAfter));
+}
+
+void MainWindowKeysTest::usersTableActionsByKeyboard()
+{
+    m_fixture->addUser(QStringLiteral("key-user"), 1'700'000'000, QStringLiteral("Kay Board"),
+                       QStringLiteral("kay@example.test"));
+    select(4);
+    auto* table = m_main->currentPage()->findChild<RecordTableView*>();
+    QVERIFY(table);
+    QVERIFY(waitUntil([&] { return table->model() && table->model()->rowCount() == 1; }));
+    // Tab reaches the table; the keys stay on it (no cell's text field takes them).
+    QWidget* w = m_main->navRows()[4];
+    w->setFocus();
+    for (int i = 0; i < 40 && w != table; ++i)
+        w = tabFrom();
+    QCOMPARE(QApplication::focusWidget(), table);
+    QVERIFY(table->currentIndex().isValid());
+
+    // End goes to the cell of actions, on its first icon: Enter edits that user.
+    QTest::keyClick(table, Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QVERIFY(table->recordModel()->kind(table->currentIndex().column()) == CellKind::Actions);
+    QCOMPARE(table->currentAction(), 0);
+    QTest::keyClick(table, Qt::Key_Return);
+    QPointer<QDialog> dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit User"));
+    QVERIFY(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    drainEvents();
+    QVERIFY(showActive(m_main.get())); // where the focus goes after a dialog is not this test's
+
+    // Right moves the mark to the delete icon, Space deletes (after its confirmation).
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table, Qt::Key_Right);
+    QCOMPARE(table->currentAction(), 1);
+    // The dotted mark sits round the delete icon, and goes with the focus.
+    drainEvents();
+    const QImage marked = saveScreenshot(table->viewport(), QStringLiteral("users_table_delete_marked"))
+                              .convertToFormat(QImage::Format_ARGB32);
+    m_main->navRows()[4]->setFocus();
+    drainEvents();
+    const FocusMark mark = findFocusMark(pixels(table->viewport()), marked);
+    QVERIFY2(mark.found, qPrintable(mark.reason));
+    const QRect icon = table->actionRect(0, QStringLiteral("delete"));
+    QVERIFY(mark.rect.contains(icon));
+    QVERIFY(mark.rect.width() <= icon.width() + 6);
+    table->setFocus(Qt::TabFocusReason);
+    QCOMPARE(table->currentAction(), 1);
+    QTest::keyClick(table, Qt::Key_Space);
+    dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete User"));
+    QVERIFY(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    QCOMPARE(m_fixture->data(allUsersProvider).size(), size_t(1));
+    QVERIFY(showActive(m_main.get()));
+
+    // Left from the first icon moves on to the cell before; Tab leaves the table.
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table, Qt::Key_Left);
+    QTest::keyClick(table, Qt::Key_Left);
+    QVERIFY(table->recordModel()->kind(table->currentIndex().column()) != CellKind::Actions);
+    QWidget* after = tabFrom();
+    QVERIFY(after != table && !table->isAncestorOf(after));
+
+    // A click on a selectable cell opens its text field; Tab leaves the table from there too.
+    int mono = 0;
+    while (mono < table->model()->columnCount() && table->recordModel()->kind(mono) != CellKind::Mono)
+        ++mono;
+    QVERIFY(mono < table->model()->columnCount());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, mono)).center());
+    QVERIFY(waitUntil([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    QVERIFY(table->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(tabFrom(), after);
+}
+
+void MainWindowKeysTest::tableListAndTemplatesByKeyboard()
+{
+    select(10);
+    auto* entry = m_main->currentPage()->findChild<QWidget*>(QStringLiteral("tableEntry:weight_entries"));
+    QVERIFY(entry);
+    QWidget* w = m_main->navRows()[10];
+    w->setFocus();
+    for (int i = 0; i < 40 && w != entry; ++i)
+        w = tabFrom();
+    QCOMPARE(QApplication::focusWidget(), entry);
+    saveScreenshot(m_main->currentPage(), QStringLiteral("database_table_list_focused"));
+    QTest::keyClick(entry, Qt::Key_Space);
+    drainEvents();
+    QCOMPARE(m_fixture->container->read(selectedTableProvider), QStringLiteral("weight_entries"));
+    auto* exercises = m_main->currentPage()->findChild<QWidget*>(QStringLiteral("tableEntry:exercises"));
+    QVERIFY(exercises);
+    exercises->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(exercises, Qt::Key_Return);
+    drainEvents();
+    QCOMPARE(m_fixture->container->read(selectedTableProvider), QStringLiteral("exercises"));
+
+    select(8);
+    auto* page = qobject_cast<NotificationsScreen*>(m_main->currentPage());
+    QVERIFY(page);
+    auto* reminder = page->findChild<QWidget*>(QStringLiteral("template:Workout Reminder"));
+    QVERIFY(reminder);
+    w = m_main->navRows()[8];
+    w->setFocus();
+    for (int i = 0; i < 40 && w != reminder; ++i)
+        w = tabFrom();
+    QCOMPARE(QApplication::focusWidget(), reminder);
+    saveScreenshot(page, QStringLiteral("notification_template_focused"));
+    QTest::keyClick(reminder, Qt::Key_Return);
+    QCOMPARE(page->titleField()->text(), QStringLiteral("Workout Reminder"));
+    QCOMPARE(page->bodyField()->toPlainText(), QStringLiteral("Don't forget your workout today!"));
 }
 
 QTEST_MAIN(MainWindowKeysTest)

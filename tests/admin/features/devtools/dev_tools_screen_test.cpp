@@ -8,6 +8,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/features/devtools/dev_tools_screen.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -201,6 +202,29 @@ private slots:
         QCOMPARE(raw.scalar("SELECT count(*) FROM weight_entries"), QString("31"));
         QCOMPARE(raw.scalar("SELECT count(*) FROM user_profiles"), QString("1"));
         QCOMPARE(log().size(), 1);
+    }
+
+    // A generator pressed by keyboard disables itself: the focus waits in its group (not on the
+    // danger zone's "Clear Weight Data", the next Tab stop) and comes back to it when the run ends.
+    void aGeneratorKeepsTheFocusWhileItRuns()
+    {
+        f->addUser("u1", 1'700'000'000, QStringLiteral("Ann Lee"));
+        page = std::make_unique<DevToolsScreen>(*f->container);
+        page->resize(1080, 900);
+        QVERIFY(test::showActive(page.get()));
+        Win98Button* weight = button("generateWeightButton");
+        weight->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(weight, Qt::Key_Return);
+        QVERIFY(page->isGenerating());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(focused->isAncestorOf(weight), qPrintable(test::describeWidget(focused)));
+        QVERIFY(test::waitUntil([&] { return !page->isGenerating(); }));
+        QCOMPARE(QApplication::focusWidget(), weight);
+        QTest::keyClick(weight, Qt::Key_Return); // the keys work on it again
+        QVERIFY(page->isGenerating());
+        QVERIFY(test::waitUntil([&] { return !page->isGenerating(); }));
+        QCOMPARE(QApplication::focusWidget(), weight);
     }
 
     void leavingThePageLetsTheRunFinish()

@@ -5,11 +5,15 @@
 #include "admin/features/engine/engine_screen_parts.h"
 #include "tests/fixtures/engine_stand_in/stand_in_library.h"
 #include "core/providers/app_providers.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QTest>
 #include <memory>
 
@@ -152,6 +156,54 @@ private slots:
         expectRunning(true);
         QCOMPARE(row("Version")->value(), QStringLiteral("0.1.0-stand-in"));
         QCOMPARE(row("ZRC Storage")->value(), QStringLiteral("2.0 KB"));
+    }
+
+    // Initialize, Dispose and Generate Key pressed by keyboard disable themselves: the focus
+    // stays in the page, in the pressed button's group (Tab goes on from there), and never wraps
+    // round to what stands before the page (a navigation row in the main window).
+    void aButtonThatDisablesItselfKeepsTheFocusNearby()
+    {
+        place->install("normal");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* navigation = new QPushButton(QStringLiteral("Navigation row"), &window);
+        column->addWidget(navigation);
+        screen = std::make_unique<EngineScreen>(*container);
+        column->addWidget(screen.get());
+        // The page leaves the window before the window goes: cleanup() deletes it.
+        const auto unparent = qScopeGuard([&] {
+            if (screen)
+                screen->setParent(nullptr);
+        });
+        window.resize(900, 900);
+        QVERIFY(test::showActive(&window));
+        test::drainEvents();
+        auto near = [&](Win98Button* pressed) {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && focused != navigation && screen->isAncestorOf(focused) &&
+                   (focused == pressed || focused->isAncestorOf(pressed));
+        };
+
+        Win98Button* initialize = button("initializeButton");
+        initialize->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(initialize, Qt::Key_Space);
+        test::drainEvents();
+        expectRunning(true);
+        QVERIFY2(near(initialize), qPrintable(test::describeWidget(QApplication::focusWidget())));
+        QCOMPARE(test::tabFrom(), button("cleanupButton"));
+
+        Win98Button* key = button("generateKeyButton");
+        key->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(key, Qt::Key_Return);
+        QVERIFY(!keyResult().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), key); // disabled while it ran, and given back
+
+        Win98Button* dispose = button("disposeButton");
+        dispose->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dispose, Qt::Key_Return);
+        test::drainEvents();
+        expectRunning(false);
+        QVERIFY2(near(dispose), qPrintable(test::describeWidget(QApplication::focusWidget())));
     }
 
     void failingStorageReadsZero()

@@ -3,6 +3,7 @@
 // box that reacts only on its own content, one page-header height, and Tab out of multi-line
 // fields. Real key and mouse events on a shown, active window.
 
+#include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_auth_button.h"
@@ -11,12 +12,14 @@
 #include "admin/ui/theme/win98_page_header.h"
 #include "pixel_helpers.h"
 #include "tests/support/keyboard_walk.h"
+#include "tests/support/test_env.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -104,6 +107,8 @@ private slots:
     void checkboxReactsOnlyOnItsContent();
     void pageHeadersShareOneHeight();
     void multiLineFieldPassesTabOn();
+    void dialogEnterGoesToTheFocusedButton_data();
+    void dialogEnterGoesToTheFocusedButton();
 };
 
 void ControlKeysTest::tabReachesAndMarksTheControl_data()
@@ -166,6 +171,9 @@ void ControlKeysTest::keysActivate_data()
     QTest::newRow("check box Space") << Kind::Checkbox << int(Qt::Key_Space) << 1;
     QTest::newRow("check box Enter") << Kind::Checkbox << int(Qt::Key_Return) << 0;
     QTest::newRow("switch Space") << Kind::Switch << int(Qt::Key_Space) << 1;
+    QTest::newRow("dialog button Space") << Kind::RaisedDialogButton << int(Qt::Key_Space) << 1;
+    QTest::newRow("dialog button Enter") << Kind::RaisedDialogButton << int(Qt::Key_Return) << 1;
+    QTest::newRow("dialog text button keypad Enter") << Kind::TextDialogButton << int(Qt::Key_Enter) << 1;
 }
 
 void ControlKeysTest::keysActivate()
@@ -336,6 +344,70 @@ void ControlKeysTest::multiLineFieldPassesTabOn()
     QCOMPARE(tabFrom(), after);
     QCOMPARE(body->toPlainText(), QStringLiteral("Hello")); // no tab character typed
     QCOMPARE(tabFrom(true), body);
+}
+
+void ControlKeysTest::dialogEnterGoesToTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("focus");    // "confirm", "cancel", "field" or "box"
+    QTest::addColumn<QString>("outcome");  // "confirmed", "cancelled" or "open"
+    QTest::addColumn<bool>("withDefault"); // the confirming button is the dialog's default
+    QTest::newRow("OK focused") << "OK"
+                                << "confirm"
+                                << "confirmed" << false;
+    QTest::newRow("Download focused") << "Download"
+                                      << "confirm"
+                                      << "confirmed" << false;
+    QTest::newRow("Cancel focused, Save the default") << "Save"
+                                                      << "cancel"
+                                                      << "cancelled" << true;
+    QTest::newRow("Cancel focused, no default") << "OK"
+                                                << "cancel"
+                                                << "cancelled" << false;
+    QTest::newRow("text field: the default button") << "Save"
+                                                    << "field"
+                                                    << "confirmed" << true;
+    QTest::newRow("check box: nothing") << "Save"
+                                        << "box"
+                                        << "open" << true;
+}
+
+// Enter presses the focused button of a dialog; the default button answers it only from a text
+// field.
+void ControlKeysTest::dialogEnterGoesToTheFocusedButton()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, focus);
+    QFETCH(QString, outcome);
+    QFETCH(bool, withDefault);
+    auto dialog = std::make_unique<ConfirmDialog>(ConfirmDialogOptions{.title = QStringLiteral("Title"),
+                                                                       .message = QStringLiteral("Message"),
+                                                                       .confirmLabel = label,
+                                                                       .closeOnConfirm = true},
+                                                  nullptr);
+    auto* field = new QLineEdit(dialog.get());
+    auto* box = new QCheckBox(QStringLiteral("Also this"), dialog.get());
+    dialog->contentLayout()->addWidget(field);
+    dialog->contentLayout()->addWidget(box);
+    dialog->confirmButton()->setDefault(withDefault);
+    int confirmed = 0;
+    connect(dialog.get(), &ConfirmDialog::confirmed, dialog.get(), [&confirmed] { ++confirmed; });
+    QVERIFY(showActive(dialog.get()));
+    QVERIFY(test::waitUntil([&] { return QApplication::focusWidget() == field; }));
+
+    // Reach the control by Tab, as the operator does.
+    QWidget* target = focus == "confirm"  ? static_cast<QWidget*>(dialog->confirmButton())
+                      : focus == "cancel" ? static_cast<QWidget*>(dialog->cancelButton())
+                      : focus == "box"    ? static_cast<QWidget*>(box)
+                                          : static_cast<QWidget*>(field);
+    for (int i = 0; i < 5 && QApplication::focusWidget() != target; ++i)
+        tabFrom();
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(confirmed, outcome == "confirmed" ? 1 : 0);
+    QCOMPARE(dialog->isVisible(), outcome == "open");
+    QCOMPARE(dialog->result(), outcome == "confirmed" ? int(QDialog::Accepted) : int(QDialog::Rejected));
 }
 
 QTEST_MAIN(ControlKeysTest)

@@ -1,7 +1,9 @@
 #include "admin/features/auth/screens/privacy_policy_screen.h"
 #include "admin/ui/theme/theme_colours.h"
 
+#include "admin/ui/navigation/focus_on_show.h"
 #include "admin/ui/navigation/page_stack.h"
+#include "admin/ui/theme/reading_scroll_area.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_auth_button.h"
 #include "admin/features/auth/widgets/auth_window_parts.h"
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -88,7 +91,13 @@ void PrivacyPolicyScreen::build()
     marginLayout->addWidget(box);
     dialog->addWidget(margin, 1);
 
-    m_body = buildBodyScroll(box);
+    // Text alone: the box is a Tab stop of its own, so the keyboard scrolls it.
+    auto* body = new ReadingScrollArea(box);
+    body->setObjectName(QStringLiteral("privacyText"));
+    body->setFrameShape(QFrame::NoFrame);
+    body->setWidgetResizable(true);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = body;
     box->contentLayout()->addWidget(m_body);
 
     QVBoxLayout* col = nullptr;
@@ -158,6 +167,11 @@ void PrivacyPolicyScreen::build()
     footerRow->addWidget(m_close);
     footerRow->addStretch(1);
     dialog->addWidget(footer);
+
+    // Keyboard: open on the text, so the arrows scroll it at once; Escape closes as "X" does.
+    focusOnShow(this, m_body);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 } // namespace korvane

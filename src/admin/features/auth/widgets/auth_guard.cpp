@@ -6,10 +6,12 @@
 #include "admin/features/auth/providers/auth_provider.h"
 #include "admin/features/auth/screens/login_screen.h"
 #include "admin/features/auth/widgets/auth_window_parts.h"
+#include "admin/ui/navigation/focus_on_show.h"
 #include "core/backend/supabase_client.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -28,8 +30,22 @@ AuthLoadingScreen::AuthLoadingScreen(SupabaseClient* client, QWidget* parent) : 
     l->addStretch(1);
     m_cancel->setVisible(client && client->isBrowserSignInPending());
     if (client)
-        connect(client, &SupabaseClient::browserSignInPendingChanged, m_cancel, &QWidget::setVisible);
+        connect(client, &SupabaseClient::browserSignInPendingChanged, m_cancel, [this](bool pending) {
+            m_cancel->setVisible(pending);
+            // The view arrived before the browser was opened: Cancel takes the focus once shown.
+            QWidget* focused = window()->focusWidget();
+            if (pending && isVisible() && (!focused || !isAncestorOf(focused)))
+                m_cancel->setFocus(Qt::OtherFocusReason);
+        });
     connect(m_cancel, &QPushButton::clicked, this, &AuthLoadingScreen::cancelRequested);
+
+    // The operator's keys land on Cancel, and Escape cancels the wait for the browser as Cancel does.
+    focusOnShow(this, m_cancel);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] {
+        if (m_cancel->isVisible())
+            emit cancelRequested();
+    });
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void AuthLoadingScreen::paintEvent(QPaintEvent*)
@@ -48,6 +64,7 @@ AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWid
     col->addWidget(m_retry, 0, Qt::AlignHCenter);
 
     outer->addWidget(box, 0, Qt::AlignCenter);
+    focusOnShow(this, m_retry); // Enter or Space retries at once
 }
 
 QString AuthErrorScreen::message() const

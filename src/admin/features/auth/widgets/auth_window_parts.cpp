@@ -6,6 +6,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
 
+#include "admin/ui/navigation/press_on_enter.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -339,7 +340,9 @@ QToolButton* buildVisibilityButton(std::function<void()> onToggle, QWidget* pare
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(24, 24);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop after its field: Space or Enter shows or hides the password.
+    button->setFocusPolicy(Qt::StrongFocus);
+    pressOnEnter(button);
     QObject::connect(button, &QToolButton::clicked, button, [onToggle = std::move(onToggle)] { onToggle(); });
     return button;
 }
