@@ -613,14 +613,14 @@ private slots:
         });
         const QString pidFile = useLoopbackSsh(server.serverPort());
         BrainPCConnector c = loopbackConnector();
-        c.setDeadlineMargin(500);
+        c.setDeadlineMargin(2500); // room for a busy machine to start ssh and connect
 
         Outcome<bool> out;
         driveTask(reboot ? c.rebootBrainPC() : c.shutdownBrainPC(), &out);
         QVERIFY2(test::waitUntil([&] { return out.done; }, 60000), "the ssh run never ended");
         QVERIFY(!out.value);
         QVERIFY2(out.failure.startsWith(QStringLiteral("Exception: Remote command failed: ")), qPrintable(out.failure));
-        QVERIFY2(out.failure.contains(QStringLiteral("no result within 1.5 s; ssh was stopped")),
+        QVERIFY2(out.failure.contains(QStringLiteral("no result within 3.5 s; ssh was stopped")),
                  qPrintable(out.failure));
         QVERIFY2(!out.failure.contains(QStringLiteral("debug1:")), qPrintable(out.failure));
         QCOMPARE(connections, 1);

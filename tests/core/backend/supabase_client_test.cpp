@@ -975,7 +975,9 @@ private slots:
             ++opened;
             return true;
         });
-        const QString expected = *Settings::backendUrlProblem(url);
+        const std::optional<QString> problem = Settings::backendUrlProblem(url);
+        QVERIFY(problem);
+        const QString expected = *problem;
 
         SupabaseClient client({url, emu->anonKey(), store});
         auto init = run(client.initialize());

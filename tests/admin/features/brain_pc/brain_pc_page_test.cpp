@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -564,6 +565,11 @@ private slots:
         EnvGuard a("HELD_SSH_RELEASE"), b("HELD_SSH_STARTED");
         qputenv("HELD_SSH_RELEASE", release.toLocal8Bit());
         qputenv("HELD_SSH_STARTED", started.toLocal8Bit());
+        const auto releaseOnFailure = qScopeGuard([&] {
+            QFile f(release);
+            if (!f.exists() && f.open(QIODevice::WriteOnly))
+                f.close();
+        });
         makeContainer();
         openPage();
         QVERIFY(waitUntil([&] { return m_c->read(brainPCConnectorProvider).hasValue(); }));
