@@ -395,12 +395,15 @@ QCoro::Task<void> SupabaseClient::_completeDeepLink(QString code)
     try {
         co_await exchangeCodeForSession(code);
     } catch (const AuthException& e) {
-        // The service refused this code: a forged or stale link. The sign-in goes on waiting for
-        // its genuine callback (or a cancel).
-        if (*alive)
-            authDebugLine(QStringLiteral("A sign-in code was refused (") + e.message() +
-                          QStringLiteral("); the browser sign-in still waits for its callback"));
-        co_return;
+        if (!e.isRetryable()) {
+            // The service refused this code: a forged or stale link. The sign-in goes on waiting
+            // for its genuine callback (or a cancel).
+            if (*alive)
+                authDebugLine(QStringLiteral("A sign-in code was refused (") + e.message() +
+                              QStringLiteral("); the browser sign-in still waits for its callback"));
+            co_return;
+        }
+        failure = e.message(); // the service is in trouble (5xx): say so instead of waiting on
     } catch (const std::exception& e) {
         failure = errorText(e);
     }

@@ -175,8 +175,8 @@ public:
     QCoro::Task<AuthSession> exchangeCodeForSession(QString code);
     // A deep link from the operating system; anyone can send one, so none ends a browser sign-in.
     // korvaneadmin://login-callback?code=… starts the code exchange and answers true: a code the
-    // service refuses is only noted on the debug console (the genuine callback may still come),
-    // other failures are announced with authStateChangeError. One with "error" /
+    // service refuses (4xx) is only noted on the debug console (the genuine callback may still
+    // come), other failures (network, 5xx) are announced with authStateChangeError. One with "error" /
     // "error_description" in its query or fragment announces that text the same way (the flow
     // stays open for its genuine callback). Anything else is ignored with a debug line and
     // answers false.

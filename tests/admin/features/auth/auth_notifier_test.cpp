@@ -168,8 +168,17 @@ private slots:
 
     // An exchange that fails on the way (not a refusal of the code) ends the wait with the failure
     // instead of a spinner for good.
+    void googleExchangeThatCannotReachTheServiceEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("unavailable"); // answered 503, else the connection is dropped
+        QTest::addColumn<QString>("start");
+        QTest::newRow("connection dropped") << false << "Exception: ";
+        QTest::newRow("service unavailable") << true << "";
+    }
     void googleExchangeThatCannotReachTheServiceEndsTheWait()
     {
+        QFETCH(bool, unavailable);
+        QFETCH(QString, start);
         AuthFixture f;
         f.startClient();
         QUrl opened;
@@ -179,10 +188,13 @@ private slots:
         });
         QCoro::waitFor(f.auth()->signInWithGoogle());
         const QUrl link = AuthFixture::followAuthorize(opened);
-        f.emulator.dropNextConnections(5);
+        if (unavailable)
+            f.emulator.failNextRequests(1);
+        else
+            f.emulator.dropNextConnections(5);
         QVERIFY(f.client->handleDeepLink(link));
         QVERIFY(waitUntil([&] { return f.authState().isError(); }, 15000));
-        QVERIFY2(f.authState().errorMessage()->startsWith(QStringLiteral("Exception: ")),
+        QVERIFY2(f.authState().errorMessage()->startsWith(start) && !f.authState().errorMessage()->isEmpty(),
                  qPrintable(*f.authState().errorMessage()));
     }
 
