@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -148,7 +150,48 @@ signals:
     void ended();
 };
 
-QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command)
+// What one ssh run gave.
+struct SshOutcome {
+    bool succeeded = false;     // exit code 0
+    bool timedOut = false;      // stopped at the deadline
+    bool authenticated = false; // ssh signed in (and went on to run the command)
+    QString output;             // standard output
+    QString errors;             // standard error without ssh's own verbose lines
+    qint64 deadlineMs = 0;
+};
+
+// ssh -v writes its progress to standard error: "debug1: …" lines, its version first and a
+// transfer summary last. They tell how far ssh got; the failure text leaves them out.
+bool isSshVerboseLine(QStringView line)
+{
+    return line.startsWith(QLatin1String("debug1: ")) || line.startsWith(QLatin1String("OpenSSH_")) ||
+           line.startsWith(QLatin1String("Transferred: sent ")) || line.startsWith(QLatin1String("Bytes per second: "));
+}
+
+void readSshErrors(const QString& text, SshOutcome& outcome)
+{
+    // Every other line is kept as written, line ends included.
+    QString kept;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype end = newline < 0 ? text.size() : newline + 1;
+        const QStringView segment = QStringView(text).mid(from, end - from);
+        QStringView line = segment;
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // OpenSSH's own line once the server accepted the key: "Authenticated to HOST ([ADDR]:PORT)
+        // using "publickey"." The command is sent right after it.
+        if (line.startsWith(QLatin1String("Authenticated to ")))
+            outcome.authenticated = true;
+        else if (!isSshVerboseLine(line))
+            kept += segment;
+        from = end;
+    }
+    outcome.errors = kept;
+}
+
+QCoro::Task<SshOutcome> runSsh(BrainPCConfig config, QString command, int deadlineMarginMs)
 {
     const QStringList arguments{
         QStringLiteral("-i"),
@@ -157,6 +200,17 @@ QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command)
         QStringLiteral("ConnectTimeout=") + QString::number(config.connectionTimeout()),
         QStringLiteral("-o"),
         QStringLiteral("StrictHostKeyChecking=yes"),
+        // Never a prompt (passphrase, password, askpass window): nobody is there to answer it.
+        QStringLiteral("-o"),
+        QStringLiteral("BatchMode=yes"),
+        // A peer that stops answering (also in the middle of the key exchange) ends the run.
+        QStringLiteral("-o"),
+        QStringLiteral("ServerAliveInterval=%1").arg(BrainPCConnector::kServerAliveIntervalSeconds),
+        QStringLiteral("-o"),
+        QStringLiteral("ServerAliveCountMax=%1").arg(BrainPCConnector::kServerAliveCountMax),
+        // Verbose: its "Authenticated to" line tells a link dropped by the going-down machine from
+        // a connection that never got that far.
+        QStringLiteral("-v"),
         config.username() + QLatin1Char('@') + config.host(),
         command,
     };
@@ -167,32 +221,75 @@ QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command)
     // Nothing is typed into the remote command: its input is empty.
     process.setStandardInputFile(QProcess::nullDevice());
     ProcessEnd end(&process);
+
+    // Whatever the peer does, the run ends: after the connect time-out and a margin for the key
+    // exchange, the sign-in and the command, ssh is asked to stop, then killed; either way it is
+    // waited for (reaped) before the result is read.
+    SshOutcome outcome;
+    const qint64 connectMs = std::clamp<qint64>(config.connectionTimeout(), 0, 24 * 3600) * 1000;
+    outcome.deadlineMs = connectMs + std::max(0, deadlineMarginMs);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &process, [&] {
+        outcome.timedOut = true;
+        process.terminate(); // lets ssh end a proxy command it started
+        grace.start(BrainPCConnector::kKillGraceMs);
+    });
+    QObject::connect(&grace, &QTimer::timeout, &process, [&] { process.kill(); });
+
     process.start();
-    if (process.state() != QProcess::NotRunning)
+    if (process.state() != QProcess::NotRunning) {
+        deadline.start(int(std::min<qint64>(outcome.deadlineMs, std::numeric_limits<int>::max())));
         co_await qCoro(&end, &ProcessEnd::ended);
+    }
+    deadline.stop();
+    grace.stop();
     if (process.error() == QProcess::FailedToStart)
         throw ProcessException(QStringLiteral("Failed to start ssh: ") + process.errorString());
 
-    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        co_return out.trimmed();
-    throw Exception(QStringLiteral("Remote command failed: ") + err);
+    outcome.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    readSshErrors(QString::fromLocal8Bit(process.readAllStandardError()), outcome);
+    outcome.succeeded = !outcome.timedOut && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    co_return outcome;
 }
 
-QCoro::Task<> runPowerCommand(BrainPCConfig config, QString command)
+Exception remoteFailure(const SshOutcome& outcome)
 {
-    try {
-        co_await runRemoteCommand(std::move(config), std::move(command));
-    } catch (...) {
-        // A machine going down drops the ssh link before ssh can report success.
-        const QString text = errorText(std::current_exception());
-        // OpenSSH words it "Connection to HOST closed by remote host.".
-        if (text.contains(QLatin1String("Connection closed")) || text.contains(QLatin1String("Connection reset")) ||
-            text.contains(QLatin1String("Broken pipe")) || text.contains(QLatin1String("closed by remote host")))
-            co_return;
-        throw;
+    QString text = outcome.errors;
+    if (outcome.timedOut) {
+        const QString note = QStringLiteral("no result within %1 s; ssh was stopped")
+                                 .arg(QString::number(double(outcome.deadlineMs) / 1000.0));
+        text = text.trimmed().isEmpty() ? note : text.trimmed() + QStringLiteral(" (") + note + QLatin1Char(')');
     }
+    return Exception(QStringLiteral("Remote command failed: ") + text);
+}
+
+QCoro::Task<QString> runRemoteCommand(BrainPCConfig config, QString command, int deadlineMarginMs)
+{
+    const SshOutcome outcome = co_await runSsh(std::move(config), std::move(command), deadlineMarginMs);
+    if (outcome.succeeded)
+        co_return outcome.output.trimmed();
+    throw remoteFailure(outcome);
+}
+
+QCoro::Task<> runPowerCommand(BrainPCConfig config, QString command, int deadlineMarginMs)
+{
+    const SshOutcome outcome = co_await runSsh(std::move(config), std::move(command), deadlineMarginMs);
+    if (outcome.succeeded)
+        co_return;
+    // A machine going down drops the ssh link before ssh can report success; that counts only
+    // once ssh had signed in and sent the command. Before that (a reset during the key exchange,
+    // a refused key) nothing was asked of the machine: a failure.
+    // OpenSSH words it "Connection to HOST closed by remote host.".
+    const QString& text = outcome.errors;
+    const bool linkDropped =
+        text.contains(QLatin1String("Connection closed")) || text.contains(QLatin1String("Connection reset")) ||
+        text.contains(QLatin1String("Broken pipe")) || text.contains(QLatin1String("closed by remote host"));
+    if (outcome.authenticated && !outcome.timedOut && linkDropped)
+        co_return;
+    throw remoteFailure(outcome);
 }
 
 QCoro::Task<BrainPCConnector> loadConnector(QString assetPath, QString workingDirectory)
@@ -257,17 +354,17 @@ QCoro::Task<BrainPCConnector> BrainPCConnector::loadFrom(QString assetPath, QStr
 QCoro::Task<QString> BrainPCConnector::executeRemoteCommand(QString command) const
 {
     // The coroutine works on a copy, so it may outlive this connector.
-    return runRemoteCommand(m_config, std::move(command));
+    return runRemoteCommand(m_config, std::move(command), m_deadlineMarginMs);
 }
 
 QCoro::Task<> BrainPCConnector::shutdownBrainPC() const
 {
-    return runPowerCommand(m_config, QStringLiteral("sudo shutdown -h now"));
+    return runPowerCommand(m_config, QStringLiteral("sudo shutdown -h now"), m_deadlineMarginMs);
 }
 
 QCoro::Task<> BrainPCConnector::rebootBrainPC() const
 {
-    return runPowerCommand(m_config, QStringLiteral("sudo reboot"));
+    return runPowerCommand(m_config, QStringLiteral("sudo reboot"), m_deadlineMarginMs);
 }
 
 QCoro::Task<bool> BrainPCConnector::wakeUpBrainPC(quint16 port) const

@@ -52,9 +52,20 @@ public:
     // Far beyond any real configuration; a larger file is refused unread.
     static constexpr qint64 kMaxConfigBytes = 1024 * 1024;
 
+    // An ssh run ends at the connect time-out plus this margin (key exchange, sign-in and the
+    // command itself); ssh is then stopped and the command fails.
+    static constexpr int kDeadlineMarginMs = 20000;
+    // How long a stopped ssh may take to end before it is killed.
+    static constexpr int kKillGraceMs = 1000;
+    static constexpr int kServerAliveIntervalSeconds = 5;
+    static constexpr int kServerAliveCountMax = 3;
+
     explicit BrainPCConnector(BrainPCConfig config) : m_config(std::move(config)) {}
 
     const BrainPCConfig& config() const { return m_config; }
+    // The margin after the connect time-out (a seam for tests).
+    void setDeadlineMargin(int ms) { m_deadlineMarginMs = ms; }
+    int deadlineMargin() const { return m_deadlineMarginMs; }
 
     // The packaged asset first, then <cwd>/apps/korvane_admin/assets/brain_pc_config.json.
     static QCoro::Task<BrainPCConnector> loadFromAssets();
@@ -62,8 +73,11 @@ public:
     static QCoro::Task<BrainPCConnector> loadFrom(QString assetPath, QString workingDirectory);
 
     // Runs command on the Brain PC; gives its standard output, trimmed. Throws Exception
-    // ("Remote command failed: " + stderr) on a non-zero exit, ProcessException when ssh cannot start.
+    // ("Remote command failed: " + ssh's error text, without its verbose lines) on a non-zero exit
+    // or when the run passes its deadline, ProcessException when ssh cannot start.
     QCoro::Task<QString> executeRemoteCommand(QString command) const;
+    // Run "sudo shutdown -h now" / "sudo reboot". A link dropped by the machine going down counts
+    // as success, but only after ssh signed in and sent the command.
     QCoro::Task<> shutdownBrainPC() const;
     QCoro::Task<> rebootBrainPC() const;
     // True when the magic packet was sent; never throws. The port is a seam for tests.
@@ -74,6 +88,7 @@ public:
 
 private:
     BrainPCConfig m_config;
+    int m_deadlineMarginMs = kDeadlineMarginMs;
 };
 
 } // namespace korvane

@@ -90,12 +90,8 @@ QCoro::Task<void> SupabaseClient::initialize()
 {
     if (m_initialized)
         co_return;
-    const QUrl base(m_options.url.trimmed(), QUrl::StrictMode);
-    const QString scheme = base.scheme().toLower();
-    if (!base.isValid() || base.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw ArgumentError(
-            QStringLiteral("backendUrl must be an http or https address, got \"%1\"").arg(m_options.url.left(200)));
+    if (const std::optional<QString> problem = Settings::backendUrlProblem(m_options.url))
+        throw ArgumentError(*problem);
     if (m_options.anonKey.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("backendAnonKey must not be empty"));
     if (!m_store)
@@ -166,6 +162,9 @@ QCoro::Task<Json> SupabaseClient::_call(QByteArray method, QString path, QString
         throw StateError(kDisposed); // asked by a caller finished from the destructor
     if (!m_authUrl.isValid() || m_authUrl.host().isEmpty())
         throw ArgumentError(QStringLiteral("backendUrl is not a valid address"));
+    // Also when initialize() was skipped: no password or token goes out in clear.
+    if (const std::optional<QString> problem = Settings::backendUrlProblem(m_options.url))
+        throw ArgumentError(*problem);
     const int timeoutMs = m_options.requestTimeoutMs;
     const HttpReply reply =
         co_await _request(std::move(method), path, std::move(query), std::move(body), std::move(bearer));
@@ -265,7 +264,13 @@ QCoro::Task<bool> SupabaseClient::signInWithOAuth(QString provider, QString redi
 {
     if (!m_authUrl.isValid() || m_authUrl.host().isEmpty())
         throw ArgumentError(QStringLiteral("backendUrl is not a valid address"));
-    const QString verifier = newCodeVerifier();
+    if (const std::optional<QString> problem = Settings::backendUrlProblem(m_options.url))
+        throw ArgumentError(*problem);
+    // A sign-in already waits for its callback (operators click twice when the window shows no
+    // change): the browser opens again for that same flow. A fresh verifier would orphan the code
+    // the first browser page may still deliver.
+    const bool wasPending = isBrowserSignInPending();
+    const QString verifier = wasPending ? *m_codeVerifier : newCodeVerifier();
     const QString query =
         QStringLiteral("provider=%1&redirect_to=%2&code_challenge=%3&code_challenge_method=s256")
             .arg(QString::fromLatin1(QUrl::toPercentEncoding(provider)),
@@ -273,13 +278,15 @@ QCoro::Task<bool> SupabaseClient::signInWithOAuth(QString provider, QString redi
     QUrl url = m_authUrl;
     url.setPath(m_authUrl.path() + QStringLiteral("/authorize"));
     url.setQuery(query, QUrl::StrictMode);
-    const bool wasPending = isBrowserSignInPending();
+    if (wasPending)
+        authDebugLine(QStringLiteral("A browser sign-in is already under way: its page is opened again"));
     m_codeVerifier = verifier; // set before the browser opens: its callback may come at once
     const bool opened = UrlLauncher::launch(url);
-    if (!opened)
+    // A browser that did not open leaves an earlier page's sign-in waiting; a new one is dropped.
+    if (!opened && !wasPending)
         m_codeVerifier.reset();
-    if (wasPending != opened)
-        emit browserSignInPendingChanged(opened);
+    if (opened && !wasPending)
+        emit browserSignInPendingChanged(true);
     co_return opened;
 }
 
@@ -287,14 +294,17 @@ QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString code)
 {
     if (!m_codeVerifier)
         throw StateError(QStringLiteral("No browser sign-in is under way"));
+    // The verifier is kept until an exchange succeeds: anyone can send a callback link, and a
+    // refused code (forged, stale) must not end the sign-in whose genuine callback is still to come.
     const QString verifier = *m_codeVerifier;
-    _setCodeVerifier(std::nullopt); // one exchange per sign-in
     Json body = Json::object();
     body["auth_code"] = code.toStdString();
     body["code_verifier"] = verifier.toStdString();
     const Json json =
         co_await _call(QByteArray("POST"), QStringLiteral("/token"), QStringLiteral("grant_type=pkce"), body);
     AuthSession session = sessionFromJson(json, _now());
+    if (m_codeVerifier == verifier)
+        _setCodeVerifier(std::nullopt); // one sign-in per flow
     _setSession(session, AuthChangeEvent::SignedIn);
     co_return session;
 }
@@ -350,8 +360,8 @@ bool SupabaseClient::handleDeepLink(const QUrl& link)
             authDebugLine(QStringLiteral("Ignored a sign-in callback: no browser sign-in is under way"));
             return false;
         }
-        // The service (or the provider) turned the sign-in down: end the wait with its words.
-        _setCodeVerifier(std::nullopt);
+        // The service (or the provider) turned the sign-in down: end the wait with its words. The
+        // flow stays open: anyone can send such a link, and the genuine callback still completes it.
         authDebugLine(QStringLiteral("Browser sign-in failed: ") + refusal);
         QMetaObject::invokeMethod(
             this, [this, refusal] { emit authStateChangeError(refusal); }, Qt::QueuedConnection);
@@ -378,7 +388,15 @@ QCoro::Task<void> SupabaseClient::_completeDeepLink(QString code)
     try {
         co_await exchangeCodeForSession(code);
     } catch (const AuthException& e) {
-        failure = e.message();
+        if (!e.isRetryable()) {
+            // The service refused this code: a forged or stale link. The sign-in goes on waiting
+            // for its genuine callback (or a cancel).
+            if (*alive)
+                authDebugLine(QStringLiteral("A sign-in code was refused (") + e.message() +
+                              QStringLiteral("); the browser sign-in still waits for its callback"));
+            co_return;
+        }
+        failure = e.message(); // the service is in trouble (5xx): say so instead of waiting on
     } catch (const std::exception& e) {
         failure = errorText(e);
     }

@@ -164,17 +164,22 @@ public:
     // Drops the session at once and announces the sign-out, then tells the service
     // (POST /logout?scope=local). A session the service no longer knows is not an error.
     QCoro::Task<void> signOut();
-    // Starts a browser sign-in: makes a fresh PKCE verifier (kept until the callback) and opens
-    // /authorize?provider=…&redirect_to=…&code_challenge=…&code_challenge_method=s256 through
-    // UrlLauncher. The answer is whether the browser could be opened.
+    // Starts a browser sign-in: makes a fresh PKCE verifier (kept until a code exchange succeeds)
+    // and opens /authorize?provider=…&redirect_to=…&code_challenge=…&code_challenge_method=s256
+    // through UrlLauncher. While a sign-in already waits for its callback, the browser opens again
+    // for that flow, with the same verifier. The answer is whether the browser could be opened.
     QCoro::Task<bool> signInWithOAuth(QString provider, QString redirectTo = kRedirectUrl);
     // Exchanges an authorisation code with the kept verifier (POST /token?grant_type=pkce), makes
     // the session current and announces the sign-in. StateError when no browser sign-in is open.
+    // A refused code leaves the browser sign-in waiting.
     QCoro::Task<AuthSession> exchangeCodeForSession(QString code);
-    // A deep link from the operating system. korvaneadmin://login-callback?code=… starts the code
-    // exchange (its failure is announced with authStateChangeError) and answers true; one with
-    // "error" / "error_description" in its query or fragment ends the browser sign-in with that
-    // text, announced the same way; anything else is ignored with a debug line and answers false.
+    // A deep link from the operating system; anyone can send one, so none ends a browser sign-in.
+    // korvaneadmin://login-callback?code=… starts the code exchange and answers true: a code the
+    // service refuses (4xx) is only noted on the debug console (the genuine callback may still
+    // come), other failures (network, 5xx) are announced with authStateChangeError. One with "error" /
+    // "error_description" in its query or fragment announces that text the same way (the flow
+    // stays open for its genuine callback). Anything else is ignored with a debug line and
+    // answers false.
     bool handleDeepLink(const QUrl& link);
     // Whether a browser sign-in waits for its callback link.
     bool isBrowserSignInPending() const { return m_codeVerifier.has_value(); }

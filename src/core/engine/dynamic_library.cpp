@@ -2,18 +2,40 @@
 
 #include "core/foundation/errors.h"
 
-#ifdef _WIN32
-#include <QDir>
-#include <windows.h>
-#else
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#ifdef _WIN32
+#include <iterator>
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <unistd.h>
 #endif
 
 namespace korvane {
+
+namespace {
+// path with "/" separators (QDir::cleanPath gives them on every platform).
+bool isAbsoluteLibraryPath(const QString& path)
+{
+#ifdef _WIN32
+    // A drive letter and a root, or a share (//server/share). "/x" alone names the current drive
+    // and "C:x" the working directory of drive C: neither is taken.
+    return (path.size() > 2 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':') &&
+            path.at(2) == QLatin1Char('/')) ||
+           path.startsWith(QLatin1String("//"));
+#else
+    return path.startsWith(QLatin1Char('/'));
+#endif
+}
+
+QString notAbsolute(const QString& path)
+{
+    return QStringLiteral("not an absolute path, not opened: ") + path;
+}
+} // namespace
 
 #ifdef _WIN32
 
@@ -34,25 +56,31 @@ QString lastErrorText()
 
 std::optional<DynamicLibrary> DynamicLibrary::open(const QString& path, QString* reason)
 {
-    HMODULE module = nullptr;
-    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'))) {
-        // A bare name: only the application's folder and System32, never the working
-        // directory or PATH, so a planted DLL of the same name is not picked up.
-        module = LoadLibraryExW(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr,
-                                LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    } else {
-        // LoadLibrary would search its standard order for a relative path too; resolve it
-        // against the working directory first, as intended.
-        const QString absolute = QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
-        module = LoadLibraryExW(reinterpret_cast<LPCWSTR>(absolute.utf16()), nullptr,
-                                LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const QString clean = QDir::cleanPath(path);
+    if (!isAbsoluteLibraryPath(clean)) {
+        if (reason)
+            *reason = notAbsolute(path);
+        return std::nullopt;
     }
+    // The DLL's own folder and System32 for its dependencies; never the working directory or PATH.
+    const QString native = QDir::toNativeSeparators(clean);
+    HMODULE module = LoadLibraryExW(reinterpret_cast<LPCWSTR>(native.utf16()), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) {
         if (reason)
             *reason = lastErrorText();
         return std::nullopt;
     }
     return DynamicLibrary(module);
+}
+
+QString DynamicLibrary::executableFolder()
+{
+    wchar_t buffer[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer))
+        return QString();
+    return QFileInfo(QString::fromWCharArray(buffer, int(n))).absolutePath();
 }
 
 void* DynamicLibrary::lookup(const char* symbol) const
@@ -66,9 +94,7 @@ void* DynamicLibrary::lookup(const char* symbol) const
 
 #else
 
-namespace {
-// The folder of the running executable, or empty when it cannot be told.
-QString executableFolder()
+QString DynamicLibrary::executableFolder()
 {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -76,25 +102,17 @@ QString executableFolder()
         return QString();
     return QFileInfo(QFile::decodeName(QByteArray(buffer, int(n)))).absolutePath();
 }
-} // namespace
 
 std::optional<DynamicLibrary> DynamicLibrary::open(const QString& path, QString* reason)
 {
-    void* handle = nullptr;
-    if (!path.contains(QLatin1Char('/'))) {
-        // A bare name: the executable's own folder first (where the library ships, as on
-        // Windows), then the loader's system search. The working directory is never searched.
-        const QString folder = executableFolder();
-        if (!folder.isEmpty())
-            handle = dlopen(QFile::encodeName(folder + QLatin1Char('/') + path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QString clean = QDir::cleanPath(path);
+    if (!isAbsoluteLibraryPath(clean)) {
+        if (reason)
+            *reason = notAbsolute(path);
+        return std::nullopt;
     }
-    if (!handle) {
-        // A relative path goes to the loader resolved against the working directory: the loader
-        // matches names it has seen before as plain strings, so an unresolved relative path could
-        // yield a library loaded earlier from another directory.
-        const QString file = path.contains(QLatin1Char('/')) ? QDir::current().absoluteFilePath(path) : path;
-        handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-    }
+    // With a "/" in it the loader takes the path as it is: no LD_LIBRARY_PATH, no search.
+    void* handle = dlopen(QFile::encodeName(clean).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (reason) {
             const char* text = dlerror();

@@ -1,5 +1,9 @@
 #include "core/engine/native_engine.h"
 
+#include <QDir>
+#include <algorithm>
+#include <cstring>
+
 namespace korvane {
 
 namespace {
@@ -17,6 +21,7 @@ const char* const candidates[] = {"libkorvane_engine.so", "linux/libkorvane_engi
 } // namespace
 
 std::shared_ptr<NativeEngine> NativeEngine::s_instance;
+QString NativeEngine::s_libraryFolder;
 
 std::shared_ptr<NativeEngine> NativeEngine::instance()
 {
@@ -50,13 +55,36 @@ QCoro::Task<> NativeEngine::initialize()
     m_isInitialized = true;
 }
 
+void NativeEngine::setLibraryFolder(const QString& absoluteFolder)
+{
+    s_libraryFolder = absoluteFolder;
+}
+
+QString NativeEngine::libraryFolder()
+{
+    return s_libraryFolder.isEmpty() ? DynamicLibrary::executableFolder() : s_libraryFolder;
+}
+
+QStringList NativeEngine::libraryCandidatePaths()
+{
+    QStringList list;
+    const QString folder = libraryFolder();
+    if (folder.isEmpty())
+        return list; // nowhere safe to look
+    for (const QString& candidate : libraryCandidates())
+        list << QDir(folder).filePath(candidate);
+    return list;
+}
+
 DynamicLibrary NativeEngine::_loadLibrary()
 {
-    const QStringList tried = libraryCandidates();
-    for (const QString& candidate : tried) {
-        if (auto library = DynamicLibrary::open(candidate))
+    // Only below the executable's folder, by absolute path: a library planted in the working
+    // directory or on a search path is never opened (a relative folder would be refused too).
+    for (const QString& path : libraryCandidatePaths()) {
+        if (auto library = DynamicLibrary::open(path))
             return *library;
     }
+    const QStringList tried = libraryCandidates();
     throw EngineException(QStringLiteral("Could not load %1. Tried: %2")
                               .arg(QString::fromLatin1(libraryName), tried.join(QStringLiteral(", "))),
                           QStringLiteral("LIB_NOT_FOUND"));
@@ -91,9 +119,19 @@ QString NativeEngine::version() const
     char* text = m_version();
     if (!text)
         return QStringLiteral("unknown");
-    QString copy = QString::fromUtf8(text);
+    // The library's text goes to labels and log lines: read no more than the bound needs (four
+    // bytes a character at most), and cut there, not inside a surrogate pair.
+    const size_t readBytes = size_t(kMaxVersionLength) * 4 + 4;
+    const size_t length = strnlen(text, readBytes);
+    QString copy = QString::fromUtf8(text, qsizetype(length));
     if (m_freeString)
         m_freeString(text);
+    if (copy.size() > kMaxVersionLength || length == readBytes) {
+        qsizetype keep = std::min<qsizetype>(copy.size(), kMaxVersionLength);
+        if (keep > 0 && copy.at(keep - 1).isHighSurrogate())
+            --keep;
+        copy = copy.left(keep) + QStringLiteral("...");
+    }
     return copy;
 }
 

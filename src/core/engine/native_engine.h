@@ -21,9 +21,15 @@ public:
     // The engine in the slot, created uninitialised when the slot is empty.
     static std::shared_ptr<NativeEngine> instance();
 
-    // The library file names tried in order, relative to the working directory (a bare name is
-    // searched for by the platform loader).
+    // The library file names tried in order, relative to the library folder.
     static QStringList libraryCandidates();
+    // The same, as the absolute paths opened (empty when the library folder is unknown).
+    static QStringList libraryCandidatePaths();
+    // The folder the candidates are resolved against: the executable's folder. Tests give each
+    // case a folder of its own (the loader hands out a library already loaded from a path for
+    // that path again); empty restores the executable's folder. The console never sets it.
+    static void setLibraryFolder(const QString& absoluteFolder);
+    static QString libraryFolder();
     // The library's file name on this platform (korvane_engine.dll, libkorvane_engine.so).
     static QString libraryFileName();
 
@@ -37,6 +43,9 @@ public:
     QCoro::Task<> initialize();
 
     bool isInitialized() const { return m_isInitialized; }
+
+    // Longest version text kept from the library; a longer one is cut there and ends in "...".
+    static constexpr qsizetype kMaxVersionLength = 200;
 
     // The library's version text, or "unknown" when unbound or the library gives none.
     QString version() const;
@@ -67,6 +76,7 @@ private:
     bool m_isInitialized = false;
 
     static std::shared_ptr<NativeEngine> s_instance;
+    static QString s_libraryFolder;
 };
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "core/platform/settings.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QSysInfo>
 #include <QUrl>
 #include <QtGlobal>
@@ -13,6 +14,23 @@ QString fromEnv(const char* name, const char* fallback)
     if (qEnvironmentVariableIsSet(name))
         return qEnvironmentVariable(name);
     return QString::fromUtf8(fallback);
+}
+
+// host as QUrl gives it: lower case, IPv4 in dotted decimal, IPv6 without brackets.
+bool isLoopbackHost(const QString& host)
+{
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
+        return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok);
+        if (!ok || part.isEmpty() || part.size() > 3 || value > 255 || !part.at(0).isDigit())
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -31,6 +49,19 @@ std::optional<QString> Settings::manifestUrlProblem(const QString& address)
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         return QStringLiteral("manifestUrl must be an https address, got \"%1\"").arg(address.left(200));
+    return std::nullopt;
+}
+
+std::optional<QString> Settings::backendUrlProblem(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QStringLiteral("backendUrl must be an http or https address, got \"%1\"").arg(address.left(200));
+    if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
+        return QStringLiteral("backendUrl must be an https address (plain http only for 127.0.0.0/8, ::1 and "
+                              "localhost), got \"%1\"")
+            .arg(address.left(200));
     return std::nullopt;
 }
 

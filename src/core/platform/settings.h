@@ -15,6 +15,10 @@ struct Settings {
     static Settings fromEnvironment();
     // Why address cannot be the manifest address (it must be https with a host); none when it can.
     static std::optional<QString> manifestUrlProblem(const QString& address);
+    // Why address cannot be the backend address; none when it can. Passwords and tokens go there,
+    // so it must be https; plain http only to this machine (127.0.0.0/8, ::1, localhost), where the
+    // development stand-ins run.
+    static std::optional<QString> backendUrlProblem(const QString& address);
 };
 
 // The console's own version ("1.0.0"; QCoreApplication::applicationVersion() when set).

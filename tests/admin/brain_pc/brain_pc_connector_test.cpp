@@ -9,8 +9,13 @@
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
+#include <cerrno>
+#include <csignal>
 #include <limits>
+#include <sys/socket.h>
 #include <optional>
 
 using namespace korvane;
@@ -113,6 +118,13 @@ template <class T> QString failureOf(QCoro::Task<T> task)
     return run(std::move(task)).failure;
 }
 
+// What ssh -v writes first, and its lines once the server accepted the key and the command went out.
+constexpr char kVersionLine[] = "OpenSSH_9.2p1 Debian-2+deb12u6, OpenSSL 3.0.19 27 Jan 2026\r\n";
+constexpr char kSignedIn[] = "OpenSSH_9.2p1 Debian-2+deb12u6, OpenSSL 3.0.19 27 Jan 2026\r\n"
+                             "debug1: Authenticating to brain-pc.local:22 as 'admin'\r\n"
+                             "Authenticated to brain-pc.local ([127.0.0.1]:22) using \"publickey\".\r\n"
+                             "debug1: Sending command: sudo reboot\r\n";
+
 // Restores an environment variable when the test ends.
 class EnvGuard {
 public:
@@ -172,6 +184,27 @@ private:
         return BrainPCConnector(BrainPCConfig::fromJson(root));
     }
 
+    // The real ssh client, reaching the test's server on 127.0.0.1 at port; the file that will
+    // hold the client's process id.
+    QString useLoopbackSsh(quint16 port)
+    {
+        qputenv("PATH", QByteArray(KORVANE_LOOPBACK_SSH_DIR) + ':' + qgetenv("PATH"));
+        qputenv("LOOPBACK_SSH_PORT", QByteArray::number(port));
+        const QString pidFile = m_dir.filePath(QStringLiteral("ssh-pid"));
+        QFile::remove(pidFile);
+        qputenv("LOOPBACK_SSH_PID", QFile::encodeName(pidFile));
+        return pidFile;
+    }
+    // Host 127.0.0.1, a 1-second connect time-out and a key file that does not exist.
+    BrainPCConnector loopbackConnector() const
+    {
+        Json root = validConfig();
+        root["brain_pc"]["host"] = "127.0.0.1";
+        root["brain_pc"]["connection_timeout"] = 1;
+        root["brain_pc"]["ssh_key_path"] = m_dir.filePath(QStringLiteral("no-such-key")).toStdString();
+        return connector(root);
+    }
+
 private slots:
     void init()
     {
@@ -191,6 +224,8 @@ private slots:
         m_path.reset();
         m_home.reset();
         m_profile.reset();
+        qunsetenv("LOOPBACK_SSH_PORT");
+        qunsetenv("LOOPBACK_SSH_PID");
     }
 
     // ------------------------------------------------------------------ configuration
@@ -450,6 +485,13 @@ private slots:
                                    "ConnectTimeout=10",
                                    "-o",
                                    "StrictHostKeyChecking=yes",
+                                   "-o",
+                                   "BatchMode=yes",
+                                   "-o",
+                                   "ServerAliveInterval=5",
+                                   "-o",
+                                   "ServerAliveCountMax=3",
+                                   "-v",
                                    "admin@brain-pc.local",
                                    "uptime -p; echo '$HOME'"};
         QCOMPARE(recordedArguments(), expected);
@@ -458,6 +500,18 @@ private slots:
     void executeRemoteCommandFailsWithStderr()
     {
         playSsh(255, "ssh: connect to host brain-pc.local port 22: Connection refused\r\n", "ignored");
+        QCOMPARE(failureOf(connector().executeRemoteCommand(QStringLiteral("true"))),
+                 QStringLiteral("Exception: Remote command failed: ssh: connect to host brain-pc.local port 22: "
+                                "Connection refused\r\n"));
+    }
+
+    // ssh -v's own lines tell how far it got; the failure text is ssh's error text without them.
+    void failureTextLeavesOutTheVerboseLines()
+    {
+        playSsh(255, QByteArray(kVersionLine) + "debug1: Reading configuration data /etc/ssh/ssh_config\r\n" +
+                         "debug1: Connecting to brain-pc.local [127.0.0.1] port 22.\r\n" +
+                         "ssh: connect to host brain-pc.local port 22: Connection refused\r\n" +
+                         "Transferred: sent 0, received 0 bytes, in 0.0 seconds\r\n");
         QCOMPARE(failureOf(connector().executeRemoteCommand(QStringLiteral("true"))),
                  QStringLiteral("Exception: Remote command failed: ssh: connect to host brain-pc.local port 22: "
                                 "Connection refused\r\n"));
@@ -478,25 +532,46 @@ private slots:
         QTest::addColumn<QByteArray>("stderrText");
         QTest::addColumn<QString>("failure"); // empty: the operation succeeds
         QTest::newRow("reboot, clean exit") << true << 0 << QByteArray() << QString();
-        QTest::newRow("reboot, connection reset")
-            << true << 255 << QByteArray("Connection reset by peer\n") << QString();
+        QTest::newRow("reboot, connection reset") << true << 255 << QByteArray(kSignedIn) + "Connection reset by peer\n"
+                                                  << QString();
         QTest::newRow("shutdown, connection closed")
-            << false << 255 << QByteArray("Connection to 127.0.0.1 closed by remote host.\r\nConnection closed\n")
+            << false << 255
+            << QByteArray(kSignedIn) + "Connection to 127.0.0.1 closed by remote host.\r\nConnection closed\n"
             << QString();
         QTest::newRow("shutdown, broken pipe")
-            << false << 255 << QByteArray("client_loop: send disconnect: Broken pipe") << QString();
+            << false << 255 << QByteArray(kSignedIn) + "client_loop: send disconnect: Broken pipe" << QString();
         QTest::newRow("shutdown, key refused")
             << false << 255 << QByteArray("admin@brain-pc.local: Permission denied (publickey).\n")
             << "Exception: Remote command failed: admin@brain-pc.local: Permission denied (publickey).\n";
         // OpenSSH's own words when the far end goes down under it.
         QTest::newRow("reboot, closed by remote host")
-            << true << 255 << QByteArray("Connection to brain-pc.local closed by remote host.\r\n") << QString();
+            << true << 255 << QByteArray(kSignedIn) + "Connection to brain-pc.local closed by remote host.\r\n"
+            << QString();
         QTest::newRow("shutdown, closed by remote host")
-            << false << 255 << QByteArray("Connection to 127.0.0.1 closed by remote host.") << QString();
+            << false << 255 << QByteArray(kSignedIn) + "Connection to 127.0.0.1 closed by remote host." << QString();
         QTest::newRow("reboot, phrase in other case")
             << true << 1 << QByteArray("connection reset") << "Exception: Remote command failed: connection reset";
         QTest::newRow("reboot, sudo refused") << true << 1 << QByteArray("sudo: a password is required")
                                               << "Exception: Remote command failed: sudo: a password is required";
+        // A dropped link before ssh signed in asked nothing of the machine: a failure.
+        QTest::newRow("reboot, reset during the key exchange")
+            << true << 255
+            << QByteArray(kVersionLine) + "debug1: Connecting to brain-pc.local [127.0.0.1] port 22.\r\n" +
+                   "kex_exchange_identification: read: Connection reset by peer\r\n" +
+                   "Connection reset by 127.0.0.1 port 22\r\n"
+            << "Exception: Remote command failed: kex_exchange_identification: read: Connection reset by peer\r\n"
+               "Connection reset by 127.0.0.1 port 22\r\n";
+        QTest::newRow("shutdown, closed before sign-in")
+            << false << 255 << QByteArray("Connection closed by 127.0.0.1 port 22\r\n")
+            << "Exception: Remote command failed: Connection closed by 127.0.0.1 port 22\r\n";
+        QTest::newRow("reboot, broken pipe before sign-in")
+            << true << 255 << QByteArray("kex_exchange_identification: write: Broken pipe\r\n")
+            << "Exception: Remote command failed: kex_exchange_identification: write: Broken pipe\r\n";
+        // ssh's "Authenticating to" (before the sign-in) is not "Authenticated to".
+        QTest::newRow("reboot, reset while signing in")
+            << true << 255
+            << QByteArray("debug1: Authenticating to brain-pc.local:22 as 'admin'\r\nConnection reset by peer\r\n")
+            << "Exception: Remote command failed: Connection reset by peer\r\n";
     }
 
     void powerCommands()
@@ -511,6 +586,84 @@ private slots:
         const QStringList args = recordedArguments();
         QVERIFY(!args.isEmpty());
         QCOMPARE(args.last(), reboot ? QStringLiteral("sudo reboot") : QStringLiteral("sudo shutdown -h now"));
+    }
+
+    // ------------------------------------------------------------------ the real ssh client
+
+    // A peer that sends its banner and then says nothing more: the run ends at the connect
+    // time-out plus the margin, ssh is stopped and reaped, and the command fails.
+    void stallingPeerIsStoppedAtTheDeadline_data()
+    {
+        QTest::addColumn<bool>("reboot");
+        QTest::newRow("reboot") << true;
+        QTest::newRow("shutdown") << false;
+    }
+    void stallingPeerIsStoppedAtTheDeadline()
+    {
+        QFETCH(bool, reboot);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* peer = server.nextPendingConnection()) {
+                ++connections;
+                peer->write("SSH-2.0-OpenSSH_9.2p1 Stalling\r\n");
+                connect(peer, &QTcpSocket::readyRead, peer, [peer] { peer->readAll(); });
+            }
+        });
+        const QString pidFile = useLoopbackSsh(server.serverPort());
+        BrainPCConnector c = loopbackConnector();
+        c.setDeadlineMargin(2500); // room for a busy machine to start ssh and connect
+
+        Outcome<bool> out;
+        driveTask(reboot ? c.rebootBrainPC() : c.shutdownBrainPC(), &out);
+        QVERIFY2(test::waitUntil([&] { return out.done; }, 60000), "the ssh run never ended");
+        QVERIFY(!out.value);
+        QVERIFY2(out.failure.startsWith(QStringLiteral("Exception: Remote command failed: ")), qPrintable(out.failure));
+        QVERIFY2(out.failure.contains(QStringLiteral("no result within 3.5 s; ssh was stopped")),
+                 qPrintable(out.failure));
+        QVERIFY2(!out.failure.contains(QStringLiteral("debug1:")), qPrintable(out.failure));
+        QCOMPARE(connections, 1);
+        // Gone and reaped: a zombie would still take a signal.
+        QFile f(pidFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(f.readAll().trimmed().toLongLong());
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
+    }
+
+    // A peer that resets the connection during the key exchange: "Connection reset" in ssh's
+    // words, but ssh never signed in, so nothing was asked of the machine.
+    void resetBeforeSignInIsAFailure_data()
+    {
+        QTest::addColumn<bool>("reboot");
+        QTest::newRow("reboot") << true;
+        QTest::newRow("shutdown") << false;
+    }
+    void resetBeforeSignInIsAFailure()
+    {
+        QFETCH(bool, reboot);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* peer = server.nextPendingConnection()) {
+                connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+                    if (!peer->readAll().contains("SSH-2.0-"))
+                        return;
+                    // Closed with a reset (no lingering), once the client has sent its banner.
+                    const linger reset{1, 0};
+                    ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    peer->abort();
+                });
+            }
+        });
+        useLoopbackSsh(server.serverPort());
+        const BrainPCConnector c = loopbackConnector();
+        const QString failure = failureOf(reboot ? c.rebootBrainPC() : c.shutdownBrainPC());
+        QVERIFY2(failure.startsWith(QStringLiteral("Exception: Remote command failed: ")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("Connection reset")), qPrintable(failure));
+        QVERIFY2(!failure.contains(QStringLiteral("debug1:")), qPrintable(failure));
     }
 
     // ------------------------------------------------------------------ Wake-on-LAN

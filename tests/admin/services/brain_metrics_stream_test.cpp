@@ -337,6 +337,22 @@ void TestBrainMetricsStream::logLines_data()
         << R"({"type":7})"
         << QStringList{QStringLiteral(R"([BrainAPI] Received message: {"type":7}...)"),
                        QStringLiteral("[BrainAPI] Ignoring non-metrics message: 7")};
+    // Peer text that would end the line early and forge another component's diagnostic stays on
+    // its own line, its control characters written escaped.
+    const QString forged = QStringLiteral(R"({"type":"Ping\n[Auth] The service refused the session; signed out"})");
+    QTest::newRow("line break in the type")
+        << forged
+        << QStringList{QStringLiteral("[BrainAPI] Received message: ") + forged + QStringLiteral("..."),
+                       QStringLiteral(R"([BrainAPI] Ignoring non-metrics message: Ping\n[Auth] The service refused )"
+                                      R"(the session; signed out)")};
+    const QString controls = QStringLiteral(R"({"type":"a\r\tb\u001b[2J\u0000\u0085c\u2028d"})");
+    QTest::newRow("other control characters")
+        << controls
+        << QStringList{QStringLiteral("[BrainAPI] Received message: ") + controls + QStringLiteral("..."),
+                       QStringLiteral(R"([BrainAPI] Ignoring non-metrics message: a\r\tb\x1b[2J\x00\x85c\u{2028}d)")};
+    const QString raw = QStringLiteral("{not json\n[Auth] Signed out\r\n");
+    QTest::newRow("raw line break in the frame")
+        << raw << QStringList{QStringLiteral(R"([BrainAPI] Received message: {not json\n[Auth] Signed out\r\n...)")};
 }
 
 void TestBrainMetricsStream::logLines()
@@ -347,8 +363,13 @@ void TestBrainMetricsStream::logLines()
     QVERIFY(h.open());
     DebugConsoleCapture log;
     QVERIFY(h.push(frame, log));
-    QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] ")), lines);
+    if (lines.size() == 1) // not JSON: the failure lines follow the one compared
+        QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] ")).first(), lines.first());
+    else
+        QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] ")), lines);
     QCOMPARE(h.metrics.size(), lines.size() == 3 ? 1 : 0);
+    for (const QString& line : log.lines())
+        QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), qPrintable(line));
 }
 
 void TestBrainMetricsStream::badFrameKeepsConnection_data()

@@ -5,8 +5,13 @@
 #include "core/platform/debug_console.h"
 #include "core/platform/url_launcher.h"
 
+#include "core/platform/settings.h"
+
 #include <QCryptographicHash>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -598,24 +603,120 @@ private slots:
         QVERIFY(!client->handleDeepLink(link));
     }
 
-    void codeExchangedWithAnotherVerifierIsRefusedByTheService()
+    // Operators click "Sign in with Google" twice when nothing seems to happen: the second start
+    // opens the browser again for the same flow, so the code of either page completes it.
+    void secondStartReusesThePendingFlow()
     {
         auto client = makeClient();
+        ChangeRecorder rec(*client);
         QList<QUrl> opened;
         UrlLauncher::setOpener([&](const QUrl& url) {
             opened << url;
             return true;
         });
+        QSignalSpy pending(client.get(), &SupabaseClient::browserSignInPendingChanged);
         QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
-        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value); // a new verifier replaces the first
+        DebugConsoleCapture console;
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[1], opened[0]); // the same challenge
+        QVERIFY(console.contains(
+            QStringLiteral("[Auth] A browser sign-in is already under way: its page is opened again")));
+        QCOMPARE(pending.count(), 1);
+
+        // The first page's code (the one the operator's browser finishes) signs in.
         const auto visit = rawRequest("GET", opened.first());
         QCOMPARE(visit.status, 302);
-        QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
         QVERIFY(client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
-        QVERIFY(failures.wait(15000));
-        QCOMPARE(failures.first().first().toString(),
-                 QStringLiteral("code challenge does not match previously saved code verifier"));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn, 15000));
+        QCOMPARE(client->currentSession()->user.provider, QStringLiteral("google"));
+        QVERIFY(!client->isBrowserSignInPending());
+
+        // A browser that cannot open for a second start leaves the first page's sign-in waiting.
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        UrlLauncher::setOpener([](const QUrl&) { return false; });
+        QVERIFY(!*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        QVERIFY(client->isBrowserSignInPending());
+    }
+
+    // Anyone can send korvaneadmin://login-callback?code=… (another local program, a web page):
+    // a code the service refuses is noted, and the sign-in goes on waiting for its genuine callback.
+    void refusedCodeLeavesTheSignInWaiting_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("made-up code") << "made up";
+        QTest::newRow("code of the sender's own flow") << "other flow";
+        QTest::newRow("code already exchanged") << "used";
+    }
+    void refusedCodeLeavesTheSignInWaiting()
+    {
+        QFETCH(QString, kind);
+        QUrl authorize = emu->url();
+        authorize.setPath(QStringLiteral("/auth/v1/authorize"));
+        QString forged = QStringLiteral("3f1c2a9e-0000-4000-8000-00000000abcd");
+        QString expected = QStringLiteral("invalid flow state, no valid flow state found");
+        if (kind == QLatin1String("other flow")) {
+            // The sender signs in with its own challenge and sends its code.
+            authorize.setQuery(QStringLiteral("provider=google&redirect_to=korvaneadmin%3A%2F%2Flogin-callback"
+                                              "&code_challenge=") +
+                               QString(43, QLatin1Char('A')) + QStringLiteral("&code_challenge_method=s256"));
+            const auto own = rawRequest("GET", authorize);
+            QCOMPARE(own.status, 302);
+            forged = QUrlQuery(QUrl(QString::fromUtf8(own.location))).queryItemValue(QStringLiteral("code"));
+            expected = QStringLiteral("code challenge does not match previously saved code verifier");
+        } else if (kind == QLatin1String("used")) {
+            // A code of an earlier, completed sign-in of this client.
+            SupabaseClientOptions own;
+            own.store = std::make_shared<MemorySessionStore>(); // its session is not this test's client's
+            auto earlier = makeClient(own);
+            QUrl page;
+            UrlLauncher::setOpener([&](const QUrl& url) {
+                page = url;
+                return true;
+            });
+            QVERIFY(*run(earlier->signInWithOAuth(QStringLiteral("google"))).value);
+            const auto visit = rawRequest("GET", page);
+            forged = QUrlQuery(QUrl(QString::fromUtf8(visit.location))).queryItemValue(QStringLiteral("code"));
+            ChangeRecorder done(*earlier);
+            QVERIFY(earlier->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
+            QVERIFY(done.waitFor(AuthChangeEvent::SignedIn, 15000));
+        }
+        QVERIFY(!forged.isEmpty());
+        emu->clearRequests();
+
+        auto client = makeClient();
+        ChangeRecorder rec(*client);
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QVERIFY(*run(client->signInWithOAuth(QStringLiteral("google"))).value);
+        QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
+        QSignalSpy pending(client.get(), &SupabaseClient::browserSignInPendingChanged);
+        DebugConsoleCapture console;
+
+        QVERIFY(client->handleDeepLink(QUrl(QStringLiteral("korvaneadmin://login-callback?code=") + forged)));
+        const QString refused = QStringLiteral("[Auth] A sign-in code was refused (") + expected +
+                                QStringLiteral("); the browser sign-in still waits for its callback");
+        QVERIFY2(waitUntil([&] { return console.contains(refused); }, 15000), qPrintable(console.lines().join('\n')));
+        drainEvents(10);
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(pending.count(), 0);
+        QVERIFY(client->isBrowserSignInPending());
         QVERIFY(!client->currentSession());
+
+        // The genuine callback still completes the sign-in.
+        const auto visit = rawRequest("GET", opened);
+        QCOMPARE(visit.status, 302);
+        QVERIFY(client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn, 15000));
+        QCOMPARE(client->currentSession()->user.provider, QStringLiteral("google"));
+        QCOMPARE(failures.count(), 0);
+        QVERIFY(!client->isBrowserSignInPending());
+        QCOMPARE(requestsTo(QStringLiteral("/token"), QStringLiteral("grant_type=pkce")).size(), 2);
+        for (const QString& line : console.lines())
+            QVERIFY2(!line.contains(forged), qPrintable(line));
     }
 
     void authorizeRefusesRedirectsOffTheAllowList()
@@ -646,8 +747,10 @@ private slots:
         QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
     }
 
-    // The service (or Google) refused the sign-in and says so in the callback's query or fragment.
-    void callbackWithAnErrorEndsTheBrowserSignIn_data()
+    // The service (or Google) refused the sign-in and says so in the callback's query or fragment:
+    // the wait ends with its words. Anyone can send such a link, so the flow stays open and the
+    // genuine callback still completes it.
+    void callbackWithAnErrorIsAnnouncedAndTheFlowStaysOpen_data()
     {
         QTest::addColumn<QString>("callback");
         QTest::addColumn<QString>("message");
@@ -660,11 +763,12 @@ private slots:
         QTest::newRow("no description") << "korvaneadmin://login-callback?error=access_denied"
                                         << "access_denied";
     }
-    void callbackWithAnErrorEndsTheBrowserSignIn()
+    void callbackWithAnErrorIsAnnouncedAndTheFlowStaysOpen()
     {
         QFETCH(QString, callback);
         QFETCH(QString, message);
         auto client = makeClient();
+        ChangeRecorder rec(*client);
         QUrl opened;
         UrlLauncher::setOpener([&](const QUrl& url) {
             opened = url;
@@ -674,14 +778,14 @@ private slots:
         QVERIFY(client->isBrowserSignInPending());
         QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
         QVERIFY(client->handleDeepLink(QUrl(callback)));
-        QVERIFY(!client->isBrowserSignInPending());
         QVERIFY(failures.count() == 1 || failures.wait(5000));
         QCOMPARE(failures.first().first().toString(), message);
         QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
-        // That sign-in is over: the code its browser may still deliver is not exchanged.
+        QVERIFY(client->isBrowserSignInPending());
         const auto visit = rawRequest("GET", opened);
-        QVERIFY(!client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
-        QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
+        QVERIFY(client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
+        QVERIFY(rec.waitFor(AuthChangeEvent::SignedIn, 15000));
+        QCOMPARE(failures.count(), 1);
     }
 
     void cancelledBrowserSignInIgnoresItsCallback()
@@ -803,6 +907,94 @@ private slots:
         auto out = run(client.initialize());
         QVERIFY(out.errorAs<ArgumentError>());
         QVERIFY(!client.isInitialized());
+    }
+
+    // Passwords and tokens go to the backend: plain http only to this machine.
+    void backendAddressNeedsTlsOffThisMachine_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("loopback") << "http://127.0.0.1:54321" << true;
+        QTest::newRow("elsewhere in 127/8") << "http://127.200.3.4:54321/" << true;
+        QTest::newRow("short loopback form") << "http://127.1:54321" << true;
+        QTest::newRow("localhost") << "http://localhost:54321" << true;
+        QTest::newRow("localhost in capitals") << "http://LOCALHOST:54321" << true;
+        QTest::newRow("IPv6 loopback") << "http://[::1]:54321" << true;
+        QTest::newRow("IPv6 loopback written out") << "http://[0:0:0:0:0:0:0:1]:54321" << true;
+        QTest::newRow("https to a name") << "https://abcdefgh.supabase.co" << true;
+        QTest::newRow("https to an address") << "https://10.0.0.5:8443" << true;
+        QTest::newRow("http to a name") << "http://abcdefgh.supabase.co" << false;
+        QTest::newRow("http to a LAN address") << "http://192.168.1.20:54321" << false;
+        QTest::newRow("http to the any address") << "http://0.0.0.0:54321" << false;
+        QTest::newRow("http to 128.0.0.1") << "http://128.0.0.1:54321" << false;
+        QTest::newRow("a name that begins like loopback") << "http://127.0.0.1.example.com" << false;
+        QTest::newRow("a name that begins like localhost") << "http://localhost.example.com" << false;
+        QTest::newRow("localhost with a trailing dot") << "http://localhost.:54321" << false;
+        QTest::newRow("IPv4-mapped IPv6") << "http://[::ffff:127.0.0.1]:54321" << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1" << false;
+    }
+    void backendAddressNeedsTlsOffThisMachine()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        const std::optional<QString> problem = Settings::backendUrlProblem(url);
+        QCOMPARE(!problem.has_value(), accepted);
+        if (problem && url.startsWith(QLatin1String("http:")))
+            QCOMPARE(*problem, QStringLiteral("backendUrl must be an https address (plain http only for 127.0.0.0/8, "
+                                              "::1 and localhost), got \"%1\"")
+                                   .arg(url));
+    }
+
+    // An http backend elsewhere is refused before anything is sent: by initialize, and by every
+    // operation of a client that skipped it. Every request would go through a recording proxy on
+    // loopback, so nothing could leave the machine even if the check failed.
+    void plainHttpBackendIsRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("a name") << "http://auth.korvane.example:54321";
+        QTest::newRow("a LAN address") << "http://192.168.1.20:54321";
+        QTest::newRow("the any address") << "http://0.0.0.0:54321";
+    }
+    void plainHttpBackendIsRefusedBeforeAnyRequest()
+    {
+        QFETCH(QString, url);
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+        QByteArray asked;
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = proxy.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&asked, socket] { asked += socket->readAll(); });
+                asked += "<connection>";
+            }
+        });
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+        const auto restoreProxy = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+        int opened = 0;
+        UrlLauncher::setOpener([&](const QUrl&) {
+            ++opened;
+            return true;
+        });
+        const std::optional<QString> problem = Settings::backendUrlProblem(url);
+        QVERIFY(problem);
+        const QString expected = *problem;
+
+        SupabaseClient client({url, emu->anonKey(), store});
+        auto init = run(client.initialize());
+        QVERIFY(init.errorAs<ArgumentError>());
+        QCOMPARE(init.errorAs<ArgumentError>()->message(), expected);
+        QVERIFY(!client.isInitialized());
+        auto signIn = run(client.signInWithPassword(kEmail, kPassword));
+        QVERIFY(signIn.errorAs<ArgumentError>());
+        QCOMPARE(signIn.errorAs<ArgumentError>()->message(), expected);
+        auto signUp = run(client.signUp(kEmail, kPassword));
+        QVERIFY(signUp.errorAs<ArgumentError>());
+        auto google = run(client.signInWithOAuth(QStringLiteral("google")));
+        QVERIFY(google.errorAs<ArgumentError>());
+        QCOMPARE(opened, 0);
+        drainEvents(50);
+        QVERIFY2(asked.isEmpty(), asked.constData());
+        QCOMPARE(emu->requests().size(), 0);
     }
 
     void storageKeyFollowsTheBackendHost_data()

@@ -3,6 +3,9 @@
 #include "core/providers/app_providers.h"
 #include "tests/support/test_env.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -104,8 +107,8 @@ private slots:
     void loadsFromEachCandidate_data()
     {
         QTest::addColumn<int>("index");
-        QTest::newRow("linux/ under the working directory") << 1;
-        QTest::newRow("bundle folder under the working directory") << 2;
+        QTest::newRow("linux/ below the executable's folder") << 1;
+        QTest::newRow("bundle folder below the executable's folder") << 2;
     }
     void loadsFromEachCandidate()
     {
@@ -354,8 +357,112 @@ private slots:
         QVERIFY(second->isInitialized());
     }
 
-    // Last on purpose: once a library of that file name is loaded, the loader hands it out for
-    // the bare name from then on, whichever folder it came from.
+    // Every candidate is opened by its absolute path below the executable's folder.
+    void candidatesAreAbsolutePathsBelowTheExecutable()
+    {
+        NativeEngine::setLibraryFolder({}); // the console's own folder, not this test's
+        const QStringList paths = NativeEngine::libraryCandidatePaths();
+        NativeEngine::setLibraryFolder(place->folder());
+        QCOMPARE(paths.size(), 3);
+        const QString folder = QCoreApplication::applicationDirPath();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(paths[i], folder + QLatin1Char('/') + NativeEngine::libraryCandidates()[i]);
+        QString reason;
+        QVERIFY(!DynamicLibrary::open(NativeEngine::libraryCandidates()[1], &reason));
+        QVERIFY2(reason.startsWith(QStringLiteral("not an absolute path")), qPrintable(reason));
+    }
+
+    // A library planted in the working directory (under a candidate's relative path, or under the
+    // bare name with an empty element in LD_LIBRARY_PATH, which the loader reads as the working
+    // directory) is never opened, also when the library beside the executable cannot be loaded.
+    // A real start-up in its own process: the loader reads LD_LIBRARY_PATH when a process starts.
+    void plantedLibraryInTheWorkingDirectoryIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QByteArray>("libraryPath");
+        QTest::newRow("bare name, empty element first") << "libkorvane_engine.so" << QByteArray(":/nonexistent");
+        QTest::newRow("bare name, empty element last") << "libkorvane_engine.so" << QByteArray("/nonexistent:");
+        QTest::newRow("linux/") << "linux/libkorvane_engine.so" << QByteArray();
+        QTest::newRow("bundle folder") << "build/linux/x64/release/bundle/lib/libkorvane_engine.so" << QByteArray();
+    }
+    void plantedLibraryInTheWorkingDirectoryIsNeverOpened()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QByteArray, libraryPath);
+        const QString marker = place->path() + QStringLiteral("/marker");
+        const QString plantedFile = place->plant(QStringLiteral(KORVANE_PLANTED_LIBRARY), planted);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANE_PLANTED_MARKER"), marker);
+        if (!libraryPath.isEmpty())
+            env.insert(QStringLiteral("LD_LIBRARY_PATH"), QString::fromLatin1(libraryPath));
+        else
+            env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+        const auto probe = [&](const QStringList& args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(place->path());
+            p.start(QStringLiteral(KORVANE_ENGINE_LOAD_PROBE), args);
+            if (!p.waitForFinished(120000))
+                p.kill();
+            return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        };
+
+        // The probe is a console of its own: it looks beside its executable, in this test's folder.
+        const QDir besideProbe(QFileInfo(QStringLiteral(KORVANE_ENGINE_LOAD_PROBE)).absolutePath());
+        const QString first = besideProbe.filePath(NativeEngine::libraryCandidates()[0]);
+        const QString third = besideProbe.filePath(NativeEngine::libraryCandidates()[2]);
+        const auto removeCopies = qScopeGuard([&] {
+            QFile::remove(first);
+            QFile::remove(third);
+        });
+        // The library beside the executable is there but cannot be loaded.
+        QFile broken(first);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a shared library");
+        broken.close();
+        QFile::remove(third);
+        const QString outcome = probe({});
+        QVERIFY2(outcome.startsWith(QStringLiteral("failed EngineException: Could not load libkorvane_engine.so. "
+                                                   "Tried: libkorvane_engine.so, linux/libkorvane_engine.so")),
+                 qPrintable(outcome));
+        QVERIFY2(!QFile::exists(marker), "the planted library was loaded");
+
+        // With a good library below the executable's folder, that one loads and the planted one stays unopened.
+        QFile::remove(first);
+        QDir().mkpath(QFileInfo(third).absolutePath());
+        QVERIFY(QFile::copy(korvane::test::standInVariant(QStringLiteral("normal")), third));
+        QCOMPARE(probe({}), QStringLiteral("initialized 0.1.0-stand-in"));
+        QVERIFY2(!QFile::exists(marker), "the planted library was loaded");
+
+        // The planted library does leave its mark when it is loaded: the checks above are not vacuous.
+        QCOMPARE(probe({QStringLiteral("--open"), plantedFile}), QStringLiteral("opened"));
+        QVERIFY(QFile::exists(marker));
+    }
+
+    // A version text of any length reaches labels and log lines cut to a bound, and the library's
+    // string is still released once.
+    void hugeVersionTextIsCut()
+    {
+        const auto restore = qScopeGuard([] { qunsetenv("KORVANE_STAND_IN_VERSION_BYTES"); });
+        qputenv("KORVANE_STAND_IN_VERSION_BYTES", QByteArray::number(16 * 1024 * 1024));
+        const QString file = place->install("counting");
+        auto engine = NativeEngine::instance();
+        QVERIFY(!initializeEngine(engine));
+        const QString version = engine->version();
+        QCOMPARE(version.size(), NativeEngine::kMaxVersionLength + 3);
+        QVERIFY(version.startsWith(QStringLiteral("0.1.0-stand-inxxx")));
+        QVERIFY(version.endsWith(QStringLiteral("x...")));
+        StandInRecords records(file);
+        QCOMPARE(records.count("free_string"), 1);
+        QCOMPARE(records.count("bad_free"), 0);
+        QCOMPARE(records.count("live_strings"), 0);
+
+        // A text at the bound is kept whole.
+        qputenv("KORVANE_STAND_IN_VERSION_BYTES", QByteArray::number(NativeEngine::kMaxVersionLength));
+        QCOMPARE(engine->version().size(), NativeEngine::kMaxVersionLength);
+        QVERIFY(!engine->version().endsWith(QStringLiteral("...")));
+    }
+
     void bareNameIsFoundBesideTheExecutable()
     {
         const QString file = place->install("counting", 0);

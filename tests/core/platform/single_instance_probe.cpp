@@ -5,9 +5,10 @@
 //     KORVANE_PROBE_HAND_OVER_MS sets the hand-over's time-out.
 //   single_instance_probe --console <server> <backend url> <anon key>
 //     a console: listens, follows the hand-overs with a real auth client and reports on stdout
-//     ("listening", "raised", "link <url>", "opened <url>", "signed in <email>", "ignored link").
-//     "google" on stdin starts a browser sign-in (the browser is the test: it reads the opened
-//     address). KORVANE_PROBE_SPARE_FILES limits its open files to those it has plus that many.
+//     ("listening", "raised", "link <url>", "opened <url>", "signed in <email>",
+//     "sign-in failed <message>", "ignored link"). "google" on stdin starts a browser sign-in (the
+//     browser is the test: it reads the opened address). KORVANE_PROBE_SPARE_FILES limits its open
+//     files to those it has plus that many.
 //   A server of "-" is the console's own default.
 
 #include "core/backend/supabase_client.h"
@@ -60,6 +61,8 @@ int runConsole(QCoreApplication& app, const QStringList& args)
         if (!client.handleDeepLink(link))
             say(QStringLiteral("ignored link"));
     });
+    QObject::connect(&client, &SupabaseClient::authStateChangeError, &app,
+                     [](const QString& message) { say(QStringLiteral("sign-in failed ") + message); });
     QObject::connect(&client, &SupabaseClient::authStateChanged, &app, [](const AuthStateChange& change) {
         if (change.event == AuthChangeEvent::SignedIn && change.session)
             say(QStringLiteral("signed in ") + change.session->user.email);

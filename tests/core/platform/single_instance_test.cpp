@@ -109,6 +109,49 @@ private slots:
         QVERIFY(waitUntil([&] { return console.state() == QProcess::NotRunning; }, 10000));
     }
 
+    // Any local program can launch the console with a callback link. A forged one during a Google
+    // sign-in does not end it: the service refuses the code, the console keeps waiting, a second
+    // click opens the same flow again, and the browser's genuine callback launch signs in.
+    void forgedCallbackLaunchDoesNotEndTheSignIn()
+    {
+        AuthEmulator emulator;
+        QVERIFY(emulator.listen());
+        const QString name = serverName();
+        QProcess console;
+        QByteArray said;
+        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
+        console.start(QStringLiteral(KORVANE_PROBE_PATH),
+                      {QStringLiteral("--console"), name, emulator.url().toString(), emulator.anonKey()});
+        auto saw = [&](const QByteArray& line) { return waitUntil([&] { return said.contains(line); }, 10000); };
+        QVERIFY2(saw("listening\n"), said.constData());
+        const auto openedPages = [&] {
+            QList<QByteArray> pages;
+            for (const QByteArray& line : said.split('\n'))
+                if (line.startsWith("opened "))
+                    pages << line.mid(7);
+            return pages;
+        };
+
+        console.write("google\n");
+        QVERIFY2(waitUntil([&] { return openedPages().size() == 1; }, 10000), said.constData());
+        QCOMPARE(
+            runProbe({name, QStringLiteral("korvaneadmin://login-callback?code=3f1c2a9e-0000-4000-8000-00000000abcd")}),
+            0);
+        QVERIFY(waitUntil([&] { return emulator.requestCount(QStringLiteral("/token")) == 1; }, 10000));
+        console.write("google\n"); // nothing seemed to happen: the operator clicks again
+        QVERIFY2(waitUntil([&] { return openedPages().size() == 2; }, 10000), said.constData());
+        QCOMPARE(openedPages().at(1), openedPages().at(0));
+
+        const auto visit = rawRequest("GET", QUrl::fromEncoded(openedPages().at(0))); // the browser
+        QCOMPARE(visit.status, 302);
+        QCOMPARE(runProbe({name, QString::fromUtf8(visit.location)}), 0);
+        QVERIFY2(saw("signed in google.admin@example.com\n"), said.constData());
+        QVERIFY2(!said.contains("sign-in failed") && !said.contains("ignored link"), said.constData());
+
+        console.closeWriteChannel();
+        QVERIFY(waitUntil([&] { return console.state() == QProcess::NotRunning; }, 10000));
+    }
+
     // A console claims the channel before its first frame and listens after it: a launch in
     // between waits for the listener instead of giving up or running as a second console.
     void laterLaunchWaitsForAClaimedConsoleToListen()

@@ -1,12 +1,14 @@
 #include "admin/features/brain_pc/power_control_buttons.h"
 
 #include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/progress_spinner.h"
 #include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 
 namespace korvane {
@@ -24,6 +26,19 @@ PowerControlButtons::PowerControlButtons(ProviderContainer& container, QWidget* 
     m_wakeUp->setObjectName(QStringLiteral("wakeUpButton"));
     m_reboot->setObjectName(QStringLiteral("rebootButton"));
     m_shutdown->setObjectName(QStringLiteral("shutdownButton"));
+    // What runs, before the buttons: their look does not change while they are inert.
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(QStringLiteral("powerActionProgress"));
+    auto* progressRow = new QHBoxLayout(m_progress);
+    progressRow->setContentsMargins(0, 0, 4, 0);
+    progressRow->setSpacing(4);
+    progressRow->addWidget(new ProgressSpinner(m_progress, 14, 2));
+    m_progressText = new QLabel(m_progress);
+    m_progressText->setTextFormat(Qt::PlainText);
+    m_progressText->setFont(Win98AdminTheme::font(11));
+    progressRow->addWidget(m_progressText);
+    m_progress->hide();
+    row->addWidget(m_progress);
     row->addWidget(m_wakeUp);
     row->addWidget(m_reboot);
     row->addWidget(m_shutdown);
@@ -33,6 +48,8 @@ PowerControlButtons::PowerControlButtons(ProviderContainer& container, QWidget* 
 void PowerControlButtons::build()
 {
     const auto state = watch(powerControlProvider);
+    m_progressText->setText(readNotifier(powerControlProvider)->runningAction());
+    m_progress->setVisible(state.isLoading());
     if (state.isLoading()) {
         for (Win98Button* b : {m_wakeUp, m_reboot, m_shutdown})
             b->setOnPressed({});
@@ -56,6 +73,11 @@ void PowerControlButtons::build()
         m_resultPending = true;
         QTimer::singleShot(0, this, [this] { _showResult(); });
     }
+}
+
+QString PowerControlButtons::progressText() const
+{
+    return m_progress->isVisibleTo(this) ? m_progressText->text() : QString();
 }
 
 void PowerControlButtons::_showResult()

@@ -5,13 +5,17 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
+
 namespace korvane {
 
 class ConfirmDialog;
+class ProgressSpinner;
 class Win98Button;
 
 // Wake Up, Reboot (confirmed) and Shutdown (confirmed, red). While a power action runs all three
-// are inert; its outcome shows once in a 3-second snack bar and is then cleared.
+// are inert and a spinner with the action's name says so; its outcome shows once in a 3-second
+// snack bar and is then cleared.
 class PowerControlButtons : public ConsumerWidget {
     Q_OBJECT
 public:
@@ -22,6 +26,9 @@ public:
     Win98Button* wakeUpButton() const { return m_wakeUp; }
     Win98Button* rebootButton() const { return m_reboot; }
     Win98Button* shutdownButton() const { return m_shutdown; }
+    // The spinner and its text, shown only while a power action runs.
+    QWidget* progress() const { return m_progress; }
+    QString progressText() const;
 
     ConfirmDialog* _confirmAction(const QString& title, const QString& message, std::function<void()> action);
 
@@ -34,6 +41,8 @@ private:
     Win98Button* m_wakeUp = nullptr;
     Win98Button* m_reboot = nullptr;
     Win98Button* m_shutdown = nullptr;
+    QWidget* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
     bool m_resultPending = false;
 };
 

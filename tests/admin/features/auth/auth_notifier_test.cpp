@@ -134,16 +134,68 @@ private slots:
         QCOMPARE(f.authState().user()->email, QStringLiteral("google.admin@example.com"));
     }
 
-    // A refused code exchange ends the wait with the service's message instead of a spinner for good.
-    void googleRefusedExchangeEndsTheWait()
+    // Anyone can send a callback link: a code the service refuses leaves the wait (and its Cancel)
+    // in place, and the genuine callback still signs in. A second click on Google opens the same
+    // flow again instead of replacing it.
+    void googleForgedCallbackKeepsTheWait()
     {
         AuthFixture f;
         f.startClient();
-        UrlLauncher::setOpener([](const QUrl&) { return true; });
+        QList<QUrl> opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
         QCoro::waitFor(f.auth()->signInWithGoogle());
-        QVERIFY(f.client->handleDeepLink(QUrl(QStringLiteral("korvaneadmin://login-callback?code=forged"))));
-        QVERIFY(waitUntil([&] { return f.authState().isError(); }));
-        QVERIFY(!f.authState().errorMessage()->isEmpty());
+        QCoro::waitFor(f.auth()->signInWithGoogle()); // clicked twice
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[1], opened[0]);
+        QCOMPARE(f.authState(), AuthState::loading());
+
+        DebugConsoleCapture console;
+        QVERIFY(f.client->handleDeepLink(
+            QUrl(QStringLiteral("korvaneadmin://login-callback?code=3f1c2a9e-0000-4000-8000-00000000abcd"))));
+        QVERIFY(waitUntil(
+            [&] { return !console.withPrefix(QStringLiteral("[Auth] A sign-in code was refused")).isEmpty(); }, 15000));
+        drainEvents();
+        QCOMPARE(f.authState(), AuthState::loading());
+        QVERIFY(f.client->isBrowserSignInPending());
+
+        QVERIFY(f.client->handleDeepLink(AuthFixture::followAuthorize(opened.first())));
+        QVERIFY(waitUntil([&] { return f.authState().isAuthenticated(); }, 15000));
+        QCOMPARE(f.authState().user()->email, QStringLiteral("google.admin@example.com"));
+    }
+
+    // An exchange that fails on the way (not a refusal of the code) ends the wait with the failure
+    // instead of a spinner for good.
+    void googleExchangeThatCannotReachTheServiceEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("unavailable"); // answered 503, else the connection is dropped
+        QTest::addColumn<QString>("start");
+        QTest::newRow("connection dropped") << false << "Exception: ";
+        QTest::newRow("service unavailable") << true << "";
+    }
+    void googleExchangeThatCannotReachTheServiceEndsTheWait()
+    {
+        QFETCH(bool, unavailable);
+        QFETCH(QString, start);
+        AuthFixture f;
+        f.startClient();
+        QUrl opened;
+        UrlLauncher::setOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        QCoro::waitFor(f.auth()->signInWithGoogle());
+        const QUrl link = AuthFixture::followAuthorize(opened);
+        if (unavailable)
+            f.emulator.failNextRequests(1);
+        else
+            f.emulator.dropNextConnections(5);
+        QVERIFY(f.client->handleDeepLink(link));
+        QVERIFY(waitUntil([&] { return f.authState().isError(); }, 15000));
+        QVERIFY2(f.authState().errorMessage()->startsWith(start) && !f.authState().errorMessage()->isEmpty(),
+                 qPrintable(*f.authState().errorMessage()));
     }
 
     void announcedChangesDecideByTheSession()

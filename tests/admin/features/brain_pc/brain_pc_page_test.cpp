@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -436,8 +437,15 @@ private slots:
         QTest::newRow("no configuration")
             << "Wake Up" << QByteArray() << QByteArray() << QByteArray() << "Brain PC connector not ready" << red;
         QTest::newRow("reboot, link reset")
-            << "Reboot" << good << QByteArray("255") << QByteArray("Connection reset by peer")
+            << "Reboot" << good << QByteArray("255")
+            << QByteArray("Authenticated to 127.0.0.1 ([127.0.0.1]:22) using \"publickey\".\r\n"
+                          "Connection reset by peer")
             << "Brain PC rebooting..." << green;
+        // Reset before ssh signed in: nothing reached the machine.
+        QTest::newRow("reboot, reset before sign-in")
+            << "Reboot" << good << QByteArray("255")
+            << QByteArray("kex_exchange_identification: read: Connection reset by peer")
+            << "Exception: Remote command failed: kex_exchange_identification: read: Connection reset by peer" << red;
         QTest::newRow("shutdown") << "Shutdown" << good << QByteArray() << QByteArray() << "Brain PC shutting down..."
                                   << green;
         QTest::newRow("shutdown, key refused")
@@ -543,6 +551,60 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll().count('\n'), 1); // one ssh run
         QVERIFY(power->wakeUpButton()->hasOnPressed());
+    }
+
+    // While a power action runs the page says so: a spinner and the action's name beside the
+    // inert buttons, gone once the outcome is shown.
+    void powerActionInProgressIsShown()
+    {
+        qputenv("PATH", QByteArray(KORVANE_HELD_SSH_DIR) + ':' + qgetenv("PATH"));
+        const QString release = m_dir.filePath(QStringLiteral("release"));
+        const QString started = m_dir.filePath(QStringLiteral("started"));
+        QFile::remove(release);
+        QFile::remove(started);
+        EnvGuard a("HELD_SSH_RELEASE"), b("HELD_SSH_STARTED");
+        qputenv("HELD_SSH_RELEASE", release.toLocal8Bit());
+        qputenv("HELD_SSH_STARTED", started.toLocal8Bit());
+        const auto releaseOnFailure = qScopeGuard([&] {
+            QFile f(release);
+            if (!f.exists() && f.open(QIODevice::WriteOnly))
+                f.close();
+        });
+        makeContainer();
+        openPage();
+        QVERIFY(waitUntil([&] { return m_c->read(brainPCConnectorProvider).hasValue(); }));
+        drainEvents();
+        PowerControlButtons* power = m_page->powerButtons();
+        QVERIFY(!power->progress()->isVisible());
+        QCOMPARE(power->progressText(), QString());
+
+        click(power->shutdownButton());
+        click(openConfirmDialog()->confirmButton());
+        QVERIFY(waitUntil([&] { return QFile::exists(started); }));
+        drainEvents();
+        QVERIFY(power->progress()->isVisible());
+        QCOMPARE(power->progressText(), QStringLiteral("Shutdown in progress..."));
+        // Drawn left of the buttons, inside the header, and the spinner paints navy.
+        const QRect area = power->progress()->geometry();
+        QVERIFY(area.right() < power->wakeUpButton()->geometry().left());
+        const QImage shot = power->grab().toImage();
+        bool navy = false; // (anti-aliased: near navy is enough)
+        for (int y = area.top(); y <= area.bottom() && !navy; ++y)
+            for (int x = area.left(); x <= area.right() && !navy; ++x) {
+                const QColor c =
+                    shot.pixelColor(x * shot.width() / power->width(), y * shot.height() / power->height());
+                navy = c.blue() > 90 && c.red() < 80 && c.green() < 80;
+            }
+        QVERIFY2(navy, "no spinner drawn");
+        saveScreenshot(m_page, QStringLiteral("brain_pc_power_action_in_progress"));
+
+        QFile f(release);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(waitUntil([&] { return !snack().first.isEmpty(); }));
+        QCOMPARE(snack(), std::pair(QStringLiteral("Brain PC shutting down..."), green));
+        QVERIFY(!power->progress()->isVisible());
+        QCOMPARE(power->progressText(), QString());
     }
 
     // ------------------------------------------------------------------ robustness

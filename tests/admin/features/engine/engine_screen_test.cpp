@@ -206,6 +206,22 @@ private slots:
         QVERIFY2(near(dispose), qPrintable(test::describeWidget(QApplication::focusWidget())));
     }
 
+    // A library whose version text is huge: the row shows it cut to the bound and the page keeps
+    // its width.
+    void hugeVersionIsCutBeforeTheLabel()
+    {
+        const auto restore = qScopeGuard([] { qunsetenv("KORVANE_STAND_IN_VERSION_BYTES"); });
+        qputenv("KORVANE_STAND_IN_VERSION_BYTES", QByteArray::number(1024 * 1024));
+        place->install("normal");
+        open();
+        click("initializeButton");
+        expectRunning(true);
+        const QString version = row("Version")->value();
+        QCOMPARE(version.size(), NativeEngine::kMaxVersionLength + 3);
+        QVERIFY(version.startsWith(QStringLiteral("0.1.0-stand-inxxx")) && version.endsWith(QStringLiteral("...")));
+        QVERIFY(row("Version")->width() <= screen->width());
+    }
+
     void failingStorageReadsZero()
     {
         place->writeStorageFile("records/a.zrc", 2048);

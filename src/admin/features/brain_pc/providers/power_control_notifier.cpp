@@ -44,6 +44,7 @@ QCoro::Task<> PowerControlNotifier::_runPowerCommand(PowerCommand command)
         setState(failure("Brain PC connector not ready"));
         co_return;
     }
+    m_running = command; // before the state: its watchers read it
     setState(PowerState::loading());
     const BrainPCConnector connector = *m_connector;
     bool sent = true;
@@ -67,6 +68,21 @@ QCoro::Task<> PowerControlNotifier::_runPowerCommand(PowerCommand command)
         setState(PowerState::data(QStringLiteral("Brain PC rebooting...")));
     else
         setState(PowerState::data(QStringLiteral("Wake-on-LAN magic packet sent! Brain PC starting...")));
+}
+
+QString PowerControlNotifier::runningAction() const
+{
+    if (!state().isLoading())
+        return {};
+    switch (m_running) {
+    case PowerCommand::Shutdown:
+        return QStringLiteral("Shutdown in progress...");
+    case PowerCommand::Reboot:
+        return QStringLiteral("Reboot in progress...");
+    case PowerCommand::WakeUp:
+        return QStringLiteral("Wake-up in progress...");
+    }
+    return {};
 }
 
 void PowerControlNotifier::clearMessage()

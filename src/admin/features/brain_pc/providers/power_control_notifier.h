@@ -26,11 +26,16 @@ public:
     QCoro::Task<> wakeUp();
     void clearMessage();
 
+    // While the state is loading: what runs ("Reboot in progress...", "Shutdown in progress...",
+    // "Wake-up in progress..."); empty otherwise.
+    QString runningAction() const;
+
 private:
     enum class PowerCommand { Shutdown, Reboot, WakeUp };
     QCoro::Task<> _runPowerCommand(PowerCommand command);
 
     std::optional<BrainPCConnector> m_connector;
+    PowerCommand m_running = PowerCommand::Reboot; // the last one started
 };
 
 } // namespace korvane

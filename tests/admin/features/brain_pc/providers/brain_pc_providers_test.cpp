@@ -299,8 +299,15 @@ private slots:
         QTest::newRow("reboot") << "reboot" << mac << 0 << QByteArray() << "Brain PC rebooting..."
                                 << "";
         QTest::newRow("reboot, link reset by the machine going down")
-            << "reboot" << mac << 255 << QByteArray("Connection reset by peer\n") << "Brain PC rebooting..."
+            << "reboot" << mac << 255
+            << QByteArray(
+                   "Authenticated to 127.0.0.1 ([127.0.0.1]:22) using \"publickey\".\nConnection reset by peer\n")
+            << "Brain PC rebooting..."
             << "";
+        QTest::newRow("reboot, reset before ssh signed in")
+            << "reboot" << mac << 255 << QByteArray("kex_exchange_identification: read: Connection reset by peer\n")
+            << ""
+            << "Exception: Remote command failed: kex_exchange_identification: read: Connection reset by peer\n";
         QTest::newRow("shutdown") << "shutdown" << mac << 0 << QByteArray() << "Brain PC shutting down..."
                                   << "";
         QTest::newRow("shutdown, key refused")
