@@ -461,7 +461,7 @@ void TestBrainApiHttp::timeOutsNeverFireEarly()
             co_return errorText(e);
         }
     };
-    constexpr int kRequests = 10;
+    constexpr int kRequests = 20;
     std::vector<std::optional<std::pair<qint64, QString>>> results(kRequests);
     auto timed = [&](int i) -> QCoro::Task<> {
         QElapsedTimer clock;
@@ -471,7 +471,7 @@ void TestBrainApiHttp::timeOutsNeverFireEarly()
     };
     std::vector<QCoro::Task<>> running;
     for (int i = 0; i < kRequests; ++i)
-        QTimer::singleShot(i * 11, Qt::PreciseTimer, &service, [&, i] { running.push_back(timed(i)); });
+        QTimer::singleShot(i * 7, Qt::PreciseTimer, &service, [&, i] { running.push_back(timed(i)); });
     QVERIFY(korvane::test::waitUntil(
         [&] { return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }); },
         60000));

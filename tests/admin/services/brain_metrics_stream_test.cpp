@@ -517,8 +517,8 @@ void TestBrainMetricsStream::unansweredHandshakeIsAnError()
     });
     BrainApiService::Config config{kHost, mute.serverPort(), 100ms};
     config.silenceTimeout = 300ms;
+    QList<BrainConnectionState> states; // outlives the service, which reports its last state
     BrainApiService service(config);
-    QList<BrainConnectionState> states;
     QObject::connect(&service, &BrainApiService::connectionStateChanged, [&](BrainConnectionState s) { states << s; });
     DebugConsoleCapture log;
     service.connect();
