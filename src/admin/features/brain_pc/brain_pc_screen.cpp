@@ -411,6 +411,10 @@ QWidget* BrainPcScreen::_buildHeader()
     m_infoLine = brainLabel(QString(), 11, 400, kGrey);
     m_infoLine->setObjectName(QStringLiteral("systemInfoLine"));
     m_infoLine->setWordWrap(true);
+    // A host name is one word however long: the line is cut off at the edge rather than widen
+    // the page past the screen.
+    m_infoLine->setMinimumWidth(1);
+    m_infoLine->setSizePolicy(QSizePolicy::Ignored, m_infoLine->sizePolicy().verticalPolicy());
     names->addWidget(m_infoLine);
     row->addLayout(names, 1);
     m_power = new PowerControlButtons(container());

@@ -255,7 +255,6 @@ private slots:
         QVERIFY2(line.size() <= kMaxShownChars + 20, qPrintable(QString::number(line.size())));
         QVERIFY(line.startsWith(QStringLiteral("hhhhhhhh")));
         QVERIFY(line.endsWith(QStringLiteral("h… • Ubuntu • 1 day")));
-
         QVERIFY(waitUntil([&] { return m_sim->clientCount() == 1; }));
         pushFrame([&](Json& f) { f["network"]["interface"] = huge.toStdString(); });
         const QString subtitle = m_page->dashboardTab()->card(QStringLiteral("Network"))->subtitle();
@@ -267,6 +266,14 @@ private slots:
         for (const QLabel* label : m_window->findChildren<QLabel*>())
             if (label->objectName() != QStringLiteral("systemInfoLine"))
                 QVERIFY2(label->text().size() <= kMaxShownChars, qPrintable(label->text().left(40)));
+        // The cut header wraps into a few lines, leaving the tabs their room; no text widens the page.
+        drainEvents();
+        const QImage shot = saveScreenshot(m_window.get(), QStringLiteral("brain_pc_long_server_texts"));
+        QVERIFY(!shot.isNull());
+        QCOMPARE(m_window->width(), 1100);
+        QVERIFY2(m_page->findChild<QWidget*>(QStringLiteral("brainHeader"))->height() < 200,
+                 qPrintable(QString::number(m_page->findChild<QWidget*>(QStringLiteral("brainHeader"))->height())));
+
         QCOMPARE(shownText(QStringLiteral("short")), QStringLiteral("short"));
         QCOMPARE(shownText(QString(kMaxShownChars, QLatin1Char('x'))), QString(kMaxShownChars, QLatin1Char('x')));
     }
