@@ -167,8 +167,14 @@ protected:
                 // A line is laid out whole: one of megabytes would stall the dialog.
                 QStringList shown;
                 shown.reserve(lines->size());
-                for (const QString& line : *lines)
-                    shown << (line.size() > kMaxLogLineChars ? line.left(kMaxLogLineChars) + QChar(0x2026) : line);
+                for (const QString& line : *lines) {
+                    if (line.size() <= kMaxLogLineChars) {
+                        shown << line;
+                        continue;
+                    }
+                    const qsizetype keep = kMaxLogLineChars - (line.at(kMaxLogLineChars - 1).isHighSurrogate() ? 1 : 0);
+                    shown << line.left(keep) + QChar(0x2026);
+                }
                 m_lines->setPlainText(shown.join(QLatin1Char('\n')));
             }
             m_stack->setCurrentWidget(m_lines);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QUrlQuery>
@@ -780,13 +781,18 @@ private slots:
         QVERIFY(!openDialog<DockerLogsDialog>());
 
         // The log has grown meanwhile; the next opening waits for it rather than showing the old one.
-        m_sim->setFault(Route::ContainerLogs, {200, QByteArray(R"({"logs":["one","two","three","four"]})"), 0, true});
+        // (Its last line is a long one: the dialog shows its first 10,000 characters.)
+        const QString longLine(20000, QLatin1Char('x'));
+        m_sim->setFault(Route::ContainerLogs,
+                        {200, R"({"logs":["one","two","three",")" + longLine.toLatin1() + R"("]})", 0, true});
         click(tab->logsButton(redis));
         dialog = openDialog<DockerLogsDialog>();
         QCOMPARE(dialog->body(), DockerLogsDialog::Body::loading);
         answerHeld();
         QVERIFY(waitUntil([&] { return dialog->body() == DockerLogsDialog::Body::lines; }));
-        QCOMPARE(dialog->lines(), (QStringList{"one", "two", "three", "four"}));
+        QCOMPARE(dialog->lines(), (QStringList{"one", "two", "three", longLine}));
+        const QStringList shown = dialog->findChild<QPlainTextEdit*>()->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(shown.last(), QString(10000, QLatin1Char('x')) + QChar(0x2026));
         QCOMPARE(requestsTo(*m_sim, Route::ContainerLogs), 2);
         dialog->close();
         drainEvents();
