@@ -103,7 +103,9 @@ QByteArray readFile(const QString& path)
 
 QByteArray parseMacAddress(const QString& mac)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+    // Anchored at both ends: "$" alone would also match before a final line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}")));
     if (!pattern.match(mac).hasMatch())
         throw FormatException(QStringLiteral("Invalid MAC address: ") + mac);
     QByteArray bytes;
@@ -114,7 +116,8 @@ QByteArray parseMacAddress(const QString& mac)
 
 QHostAddress parseIpv4(const QString& ip)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})")));
     const auto match = pattern.match(ip);
     bool valid = match.hasMatch();
     for (int i = 1; valid && i <= 4; ++i)

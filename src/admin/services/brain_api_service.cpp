@@ -104,14 +104,8 @@ void BrainApiService::connect()
 {
     if (m_isDisposed)
         return;
-    if (m_channel) {
-        // Only the newest channel is kept; the old one goes quietly.
-        QWebSocket* old = m_channel;
-        m_channel = nullptr;
-        QObject::disconnect(old, nullptr, this, nullptr);
-        old->abort();
-        old->deleteLater();
-    }
+    // Only the newest channel is kept; the old one goes quietly.
+    _dropChannel(true);
     _updateConnectionState(BrainConnectionState::connecting);
     try {
         auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
@@ -119,8 +113,13 @@ void BrainApiService::connect()
         channel->setMaxAllowedIncomingMessageSize(quint64(m_config.maxMessageBytes));
         channel->setMaxAllowedIncomingFrameSize(quint64(m_config.maxMessageBytes));
         m_channel = channel;
+        m_handshakeDone = false;
         const quint64 generation = ++m_channelGeneration;
         auto current = [this, generation] { return generation == m_channelGeneration && m_channel; };
+        QObject::connect(channel, &QWebSocket::connected, this, [this, current] {
+            if (current())
+                _onHandshakeDone();
+        });
         QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, current](const QString& message) {
             if (!current())
                 return;
@@ -136,31 +135,78 @@ void BrainApiService::connect()
         // Qt 6.4 names the signal error(); errorOccurred comes with 6.5.
         QObject::connect(channel, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                          [this, current, channel](QAbstractSocket::SocketError) {
-                             if (current())
+                             if (!current())
+                                 return;
+                             if (m_handshakeDone)
                                  _handleWebSocketError(channel->errorString());
+                             else
+                                 _failHandshake(channel->errorString());
                          });
         // The end of the stream comes after any error of the same failure: Qt reports a refused
         // connection as disconnected first, then the error.
         QObject::connect(
             channel, &QWebSocket::disconnected, this,
-            [this, current] {
-                if (current())
-                    _handleWebSocketDone();
+            [this, current, channel] {
+                if (!current())
+                    return;
+                if (!m_handshakeDone) {
+                    _failHandshake(channel->errorString().isEmpty()
+                                       ? QStringLiteral("Connection closed before the handshake completed")
+                                       : channel->errorString());
+                    return;
+                }
+                if (channel->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+                    debugPrint(
+                        kLog +
+                        QStringLiteral("Link dropped: a message passed the %1-byte cap").arg(m_config.maxMessageBytes));
+                _handleWebSocketDone();
             },
             Qt::QueuedConnection);
         const QUrl url(m_wsUrl);
         if (!url.isValid())
             throw FormatException(QStringLiteral("Invalid WebSocket address: ") + m_wsUrl);
         channel->open(url);
-        // Also covers a handshake that is never answered.
-        m_silenceTimer->start();
-        _updateConnectionState(BrainConnectionState::connected);
-        debugPrint(kLog + QStringLiteral("WebSocket connected"));
+        // Bounds the handshake too: a server that accepts and never answers is an error.
+        if (m_channel == channel)
+            m_silenceTimer->start();
     } catch (const std::exception& e) {
         debugPrint(kLog + QStringLiteral("Connection failed: ") + errorText(e));
+        _dropChannel(true);
         _updateConnectionState(BrainConnectionState::error);
         _scheduleReconnect();
     }
+}
+
+// The state is connected only once the server has answered the upgrade.
+void BrainApiService::_onHandshakeDone()
+{
+    m_handshakeDone = true;
+    m_silenceTimer->start();
+    _updateConnectionState(BrainConnectionState::connected);
+    debugPrint(kLog + QStringLiteral("WebSocket connected"));
+}
+
+void BrainApiService::_failHandshake(const QString& error)
+{
+    // The channel goes first, so that its later error or end is not reported a second time.
+    _dropChannel(true);
+    _handleWebSocketError(error);
+}
+
+void BrainApiService::_dropChannel(bool abort)
+{
+    m_silenceTimer->stop();
+    if (!m_channel)
+        return;
+    QWebSocket* channel = m_channel;
+    m_channel = nullptr;
+    m_handshakeDone = false;
+    QObject::disconnect(channel, nullptr, this, nullptr);
+    if (abort)
+        channel->abort();
+    else
+        channel->close();
+    channel->deleteLater();
 }
 
 void BrainApiService::_scheduleReconnect()
@@ -182,6 +228,9 @@ void BrainApiService::_onReconnectTimer()
     }
     if (m_isDisposed || m_connectionState == BrainConnectionState::connected)
         return;
+    // A handshake already under way (a connect since the loss) reports its own outcome.
+    if (m_connectionState == BrainConnectionState::connecting && m_channel)
+        return;
     debugPrint(kLog + QStringLiteral("Attempting reconnection..."));
     connect();
 }
@@ -201,17 +250,20 @@ void BrainApiService::_handleWebSocketDone()
     _scheduleReconnect();
 }
 
-// A link that stays open without frames (a stalled peer or network, a handshake never answered)
-// is dropped like a closed one: same state change and the one pending reconnect.
+// A link that stays open without frames (a stalled peer or network) is dropped like a closed
+// one: same state change and the one pending reconnect. Before the handshake has been answered
+// the same silence is the handshake's failure.
 void BrainApiService::_onSilence()
 {
     if (!m_channel)
         return;
-    QWebSocket* channel = m_channel;
-    m_channel = nullptr;
-    QObject::disconnect(channel, nullptr, this, nullptr);
-    channel->abort();
-    channel->deleteLater();
+    const QString limit = QString::number(m_config.silenceTimeout.count());
+    if (!m_handshakeDone) {
+        _failHandshake(QStringLiteral("No answer to the handshake within %1 ms").arg(limit));
+        return;
+    }
+    _dropChannel(true);
+    debugPrint(kLog + QStringLiteral("Link dropped: no frame for %1 ms").arg(limit));
     _handleWebSocketDone();
 }
 
@@ -275,19 +327,12 @@ void BrainApiService::_handleWebSocketBinaryMessage(const QByteArray& message)
 
 void BrainApiService::disconnect()
 {
-    m_silenceTimer->stop();
     if (m_reconnectTimer) {
         m_reconnectTimer->stop();
         m_reconnectTimer->deleteLater();
         m_reconnectTimer = nullptr;
     }
-    if (m_channel) {
-        QWebSocket* channel = m_channel;
-        m_channel = nullptr;
-        QObject::disconnect(channel, nullptr, this, nullptr);
-        channel->close();
-        channel->deleteLater();
-    }
+    _dropChannel(false);
     _updateConnectionState(BrainConnectionState::disconnected);
 }
 

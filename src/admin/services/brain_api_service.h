@@ -107,7 +107,12 @@ private:
     void _handleWebSocketBinaryMessage(const QByteArray& message);
     void _handleWebSocketError(const QString& error);
     void _handleWebSocketDone();
+    void _onHandshakeDone();
+    // A handshake that failed (refused, cut or unanswered): one error, then the one reconnect.
+    void _failHandshake(const QString& error);
     void _onSilence();
+    // Lets go of the current channel without hearing from it again.
+    void _dropChannel(bool abort);
     // The JSON object of a HardwareMetrics record from a decoded metrics frame; throws TypeError
     // or FormatException. host fills in a missing "ip".
     static Json _convertBrainApiToAppFormat(const Json& frame, const QString& host);
@@ -130,8 +135,10 @@ private:
     QString m_wsUrl;
     QWebSocket* m_channel = nullptr;
     quint64 m_channelGeneration = 0; // handlers of replaced channels fall silent
+    bool m_handshakeDone = false;    // the current channel's server has answered the upgrade
     QTimer* m_reconnectTimer = nullptr;
-    QTimer* m_silenceTimer = nullptr; // restarted by every frame of the current channel
+    // Restarted by every frame of the current channel; before that it bounds the handshake.
+    QTimer* m_silenceTimer = nullptr;
     bool m_isDisposed = false;
     BrainConnectionState m_connectionState = BrainConnectionState::disconnected;
     QNetworkAccessManager* m_network = nullptr;

@@ -723,6 +723,15 @@ private slots:
                                          << "127.1"
                                          << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid IPv4 address: "
                                             "127.1";
+        // A pattern's "$" also matches before a final line break; the address ends where the text does.
+        QTest::newRow("MAC with a trailing line break")
+            << "mac_address"
+            << "00:11:22:33:44:55\n"
+            << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid MAC address: 00:11:22:33:44:55\n";
+        QTest::newRow("broadcast with a trailing line break")
+            << "broadcast_ip"
+            << "127.0.0.1\n"
+            << "[BrainPC] Wake-on-LAN failed: FormatException: Invalid IPv4 address: 127.0.0.1\n";
     }
 
     void wakeUpFailsOnMalformedAddresses()

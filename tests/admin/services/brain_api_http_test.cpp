@@ -5,9 +5,12 @@
 #include "tests/support/test_env.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -152,6 +155,8 @@ private slots:
     void timeOuts_data();
     void timeOuts();
     void timedOutRequestsDoNotBlockLaterOnes();
+    void timeOutsNeverFireEarly_data();
+    void timeOutsNeverFireEarly();
     void refusedConnection();
     void serviceActionNeverFails_data();
     void serviceActionNeverFails();
@@ -420,6 +425,66 @@ void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
         QVERIFY(await(std::move(task)).contains(QLatin1String("TimeoutException after 0:00:00.250000")));
     m_sim->clearFaults();
     QCOMPARE(failureOf(service, QStringLiteral("containers")), QString());
+}
+
+void TestBrainApiHttp::timeOutsNeverFireEarly_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("limitMs"); // the operation's time-out, scaled to a tenth
+    QTest::newRow("system info, 5 s") << "systemInfo" << 500;
+    QTest::newRow("container action, 10 s") << "stopContainer" << 1000;
+    QTest::newRow("history, 10 s") << "history" << 1000;
+    QTest::newRow("service action, 15 s") << "stopService" << 1500;
+}
+
+// "At most" the time-out means not before it: a request the server never answers fails at or
+// after its limit. Requests started at spread-out moments meet every rounding a timer could make.
+void TestBrainApiHttp::timeOutsNeverFireEarly()
+{
+    QFETCH(QString, op);
+    QFETCH(int, limitMs);
+    BrainApiService service(BrainApiService::Config{kHost, m_sim->port(), 5000ms, 0.1});
+    const Route route = op == QLatin1String("stopService") ? Route::ServiceAction : routeOf(op);
+    m_sim->setFault(route, {std::nullopt, std::nullopt, 0, true}); // never answered in time
+    auto failure = [&]() -> QCoro::Task<QString> {
+        try {
+            if (op == QLatin1String("systemInfo"))
+                co_await service.getSystemInfo();
+            else if (op == QLatin1String("stopContainer"))
+                co_await service.controlDockerContainer(QStringLiteral("3f4e2a9b7c1d"), QStringLiteral("stop"));
+            else if (op == QLatin1String("history"))
+                co_await service.getMetricsHistory(DateTime::local(2026, 1, 5, 9), DateTime::local(2026, 1, 5, 10));
+            else
+                co_return (co_await service.stopService(QStringLiteral("ollama"))).message().value_or(QString());
+            co_return QString();
+        } catch (const std::exception& e) {
+            co_return errorText(e);
+        }
+    };
+    constexpr int kRequests = 20;
+    std::vector<std::optional<std::pair<qint64, QString>>> results(kRequests);
+    auto timed = [&](int i) -> QCoro::Task<> {
+        QElapsedTimer clock;
+        clock.start();
+        const QString text = co_await failure();
+        results[std::size_t(i)] = std::pair{clock.nsecsElapsed(), text};
+    };
+    std::vector<QCoro::Task<>> running;
+    for (int i = 0; i < kRequests; ++i)
+        QTimer::singleShot(i * 7, Qt::PreciseTimer, &service, [&, i] { running.push_back(timed(i)); });
+    QVERIFY(korvane::test::waitUntil(
+        [&] { return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }); },
+        60000));
+    for (const auto& result : results) {
+        const auto& [elapsedNs, text] = *result;
+        QVERIFY2(text.contains(QStringLiteral("TimeoutException after 0:00:0%1.%2")
+                                   .arg(limitMs / 1000)
+                                   .arg((limitMs % 1000) * 1000, 6, 10, QLatin1Char('0'))),
+                 qPrintable(text));
+        QVERIFY2(elapsedNs >= qint64(limitMs) * 1000000,
+                 qPrintable(QStringLiteral("failed after %1 ms of %2").arg(double(elapsedNs) / 1e6).arg(limitMs)));
+    }
+    m_sim->releaseHeld();
 }
 
 void TestBrainApiHttp::refusedConnection()

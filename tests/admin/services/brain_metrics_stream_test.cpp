@@ -41,7 +41,8 @@ struct Harness {
     bool open()
     {
         service->connect();
-        return waitUntil([this] { return sim.clientCount() == 1; });
+        return waitUntil(
+            [this] { return sim.clientCount() == 1 && service->connectionState() == BrainConnectionState::connected; });
     }
     // Pushes text and waits until the service has handled it.
     bool push(const QString& text, DebugConsoleCapture& log)
@@ -100,7 +101,7 @@ private slots:
     void reconnectCycles_data();
     void reconnectCycles();
     void reconnectsAfterServerDrop();
-    void silentLinkCountsAsDropped_data();
+    void unansweredHandshakeIsAnError();
     void silentLinkCountsAsDropped();
     void framesKeepTheLinkAlive();
     void oversizedMessageClosesTheLink();
@@ -461,7 +462,8 @@ void TestBrainMetricsStream::reconnectCycles_data()
     QTest::newRow("handshake refused") << true;
 }
 
-// Each attempt shows connecting, connected, error, disconnected; the next one starts one delay
+// Each attempt shows connecting, then error: the state is connected only once the server has
+// answered the handshake, and a refused one is logged once. The next attempt starts one delay
 // after the error of the one before, with never more than one pending.
 void TestBrainMetricsStream::reconnectCycles()
 {
@@ -486,20 +488,24 @@ void TestBrainMetricsStream::reconnectCycles()
     });
     DebugConsoleCapture log;
     h.service->connect();
-    QVERIFY(waitUntil([&] { return errorAt.size() >= 3 && h.states.size() >= 12; }, 10000));
+    QVERIFY(waitUntil([&] { return errorAt.size() >= 3 && h.states.size() >= 6; }, 10000));
     h.service->dispose();
-    QCOMPARE(cycleText(h.states.mid(0, 12)), QStringLiteral("connecting connected error disconnected connecting "
-                                                            "connected error disconnected connecting connected error "
-                                                            "disconnected"));
+    QCOMPARE(cycleText(h.states.mid(0, 6)), QStringLiteral("connecting error connecting error connecting error"));
+    QVERIFY(!h.states.contains(BrainConnectionState::connected));
     for (int i = 1; i < 3; ++i)
         QVERIFY2(
             connectingAt[i] - errorAt[i - 1] >= delay.count() - 5,
             qPrintable(
                 QStringLiteral("attempt %1 came %2 ms after the error").arg(i).arg(connectingAt[i] - errorAt[i - 1])));
-    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] Attempting reconnection...")).size() >= 2);
-    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket error: ")).size() >= 3);
-    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).size() >= 3);
-    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket connected")).size() >= 3);
+    const qsizetype attempts = log.withPrefix(QStringLiteral("[BrainAPI] Attempting reconnection...")).size();
+    QVERIFY(attempts >= 2);
+    // One error line per failed attempt (the first connect included, the last attempt perhaps
+    // still under way); nothing claims a connection.
+    const qsizetype errors = log.withPrefix(QStringLiteral("[BrainAPI] WebSocket error: ")).size();
+    QCOMPARE(errors, h.states.count(BrainConnectionState::error));
+    QVERIFY2(errors == attempts + 1 || errors == attempts, qPrintable(QString::number(errors)));
+    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).isEmpty());
+    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket connected")).isEmpty());
 }
 
 void TestBrainMetricsStream::reconnectsAfterServerDrop()
@@ -517,51 +523,71 @@ void TestBrainMetricsStream::reconnectsAfterServerDrop()
     QVERIFY(h.service->connectionState() == BrainConnectionState::connected);
 }
 
-void TestBrainMetricsStream::silentLinkCountsAsDropped_data()
+// A server that takes the connection and never answers the upgrade: the state stays connecting,
+// and the silence time-out ends the attempt as an error (one line, no "closed"), with one
+// reconnect one delay later.
+void TestBrainMetricsStream::unansweredHandshakeIsAnError()
 {
-    QTest::addColumn<bool>("handshakeAnswered");
-    QTest::newRow("open link without frames") << true;
-    QTest::newRow("handshake never answered") << false;
+    QTcpServer mute; // accepts the connection and never says a word
+    QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+    int muteConnections = 0;
+    QObject::connect(&mute, &QTcpServer::newConnection, [&] {
+        while (mute.hasPendingConnections())
+            mute.nextPendingConnection();
+        ++muteConnections;
+    });
+    BrainApiService::Config config{kHost, mute.serverPort(), 100ms};
+    config.silenceTimeout = 300ms;
+    QList<BrainConnectionState> states; // outlives the service, which reports its last state
+    BrainApiService service(config);
+    QObject::connect(&service, &BrainApiService::connectionStateChanged, [&](BrainConnectionState s) { states << s; });
+    DebugConsoleCapture log;
+    service.connect();
+    QVERIFY(waitUntil([&] { return muteConnections == 1; }));
+    QTest::qWait(50); // the request is out; no answer comes
+    QCOMPARE(cycleText(states), QStringLiteral("connecting"));
+    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket connected")).isEmpty());
+
+    QVERIFY(waitUntil([&] { return service.connectionState() == BrainConnectionState::error; }));
+    QCOMPARE(cycleText(states), QStringLiteral("connecting error"));
+    QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket error: ")),
+             QStringList{QStringLiteral("[BrainAPI] WebSocket error: No answer to the handshake within 300 ms")});
+    QVERIFY(service.hasPendingReconnect());
+    QVERIFY(!service.hasChannel());
+
+    // The one reconnect tries again, guarded the same way.
+    QVERIFY(waitUntil([&] { return muteConnections == 2; }));
+    QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] Attempting reconnection...")).size(), 1);
+    QVERIFY(waitUntil([&] { return log.withPrefix(QStringLiteral("[BrainAPI] WebSocket error: ")).size() == 2; }));
+    QCOMPARE(cycleText(states), QStringLiteral("connecting error connecting error"));
+    QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).isEmpty());
+    service.dispose();
 }
 
-// No frame for the silence time-out: the link is dropped as if the server had closed it, with
-// one reconnect one delay later.
+// No frame for the silence time-out on an open link: it is dropped as if the server had closed
+// it, the reason logged before the close, with one reconnect one delay later.
 void TestBrainMetricsStream::silentLinkCountsAsDropped()
 {
-    QFETCH(bool, handshakeAnswered);
-    const auto tune = [](BrainApiService::Config& c) { c.silenceTimeout = 150ms; };
-    Harness h(100ms, tune);
-    QTcpServer mute; // accepts the connection and never says a word
-    int muteConnections = 0;
-    if (!handshakeAnswered) {
-        QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&mute, &QTcpServer::newConnection, [&] {
-            while (mute.hasPendingConnections())
-                mute.nextPendingConnection();
-            ++muteConnections;
-        });
-        BrainApiService::Config config{kHost, mute.serverPort(), 100ms};
-        tune(config);
-        h.service = std::make_unique<BrainApiService>(config);
-        QObject::connect(h.service.get(), &BrainApiService::connectionStateChanged,
-                         [&](BrainConnectionState s) { h.states << s; });
-    }
-    const auto connections = [&] { return handshakeAnswered ? h.sim.connectionsAccepted() : muteConnections; };
+    Harness h(100ms, [](BrainApiService::Config& c) { c.silenceTimeout = 150ms; });
     DebugConsoleCapture log;
     h.service->connect();
     QVERIFY(waitUntil([&] { return h.service->connectionState() == BrainConnectionState::disconnected; }));
     QCOMPARE(cycleText(h.states), QStringLiteral("connecting connected disconnected"));
     QVERIFY(h.service->hasPendingReconnect());
     QVERIFY(!h.service->hasChannel());
+    const QStringList lines = log.withPrefix(QStringLiteral("[BrainAPI] "));
+    const auto closed = lines.indexOf(QStringLiteral("[BrainAPI] WebSocket closed"));
+    QVERIFY2(closed > 0, qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines[closed - 1], QStringLiteral("[BrainAPI] Link dropped: no frame for 150 ms"));
     QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).size(), 1);
-    QCOMPARE(connections(), 1);
-    if (handshakeAnswered)
-        QVERIFY(waitUntil([&] { return h.sim.clientCount() == 0; }));
+    QCOMPARE(h.sim.connectionsAccepted(), 1);
+    QVERIFY(waitUntil([&] { return h.sim.clientCount() == 0; }));
 
     // The one reconnect opens a new link, which the same watchdog guards.
-    QVERIFY(waitUntil([&] { return connections() == 2; }));
+    QVERIFY(waitUntil([&] { return h.sim.connectionsAccepted() == 2; }));
     QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] Attempting reconnection...")).size(), 1);
     QVERIFY(waitUntil([&] { return log.withPrefix(QStringLiteral("[BrainAPI] WebSocket closed")).size() == 2; }));
+    QCOMPARE(log.withPrefix(QStringLiteral("[BrainAPI] Link dropped: no frame for 150 ms")).size(), 2);
     h.service->dispose();
 }
 
@@ -592,6 +618,11 @@ void TestBrainMetricsStream::oversizedMessageClosesTheLink()
     QVERIFY(log.withPrefix(QStringLiteral("[BrainAPI] Received message: ")).isEmpty());
     QVERIFY(h.metrics.isEmpty());
     QVERIFY(h.states.contains(BrainConnectionState::disconnected));
+    // The reason comes before the close.
+    const QStringList lines = log.withPrefix(QStringLiteral("[BrainAPI] "));
+    const auto closed = lines.indexOf(QStringLiteral("[BrainAPI] WebSocket closed"));
+    QVERIFY2(closed > 0, qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines[closed - 1], QStringLiteral("[BrainAPI] Link dropped: a message passed the 65536-byte cap"));
     // Up to the cap, frames read as ever.
     h.sim.pushText(
         QStringLiteral(R"({"type":"HardwareMetrics","pad":"%1"})").arg(QString(60 * 1024, QLatin1Char('z'))));

@@ -93,7 +93,9 @@ void TestBrainStreamSoak::tenThousandFrames()
     });
     QObject::connect(&service, &BrainApiService::connectionStateChanged, [&] { ++stateChanges; });
     service.connect();
-    QVERIFY(waitUntil([&] { return sim.clientCount() == 1; }));
+    // Connected once the client has read the server's answer to the handshake.
+    QVERIFY(waitUntil(
+        [&] { return sim.clientCount() == 1 && service.connectionState() == BrainConnectionState::connected; }));
     stateChanges = 0;
 
     // The simulator's frames, made and encoded once: building and dumping an ordered JSON frame

@@ -69,7 +69,7 @@ QString valueOr(const Json& object, const char* key, const QString& fallback)
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return fallback;
-    return BrainPcScreen::jsonText(*it);
+    return shownText(BrainPcScreen::jsonText(*it));
 }
 } // namespace
 
@@ -343,6 +343,9 @@ BrainPcScreen::BrainPcScreen(ProviderContainer& container, QWidget* parent) : Co
     });
     const auto state = read(brainConnectionStateProvider);
     m_wasConnected = state.hasValue() && !state.hasError() && state.value() == BrainConnectionState::connected;
+    // The link may have come back while another page was shown, with nobody here to listen.
+    if (m_wasConnected && read(systemInfoProvider).hasError())
+        invalidate(systemInfoProvider);
 
     rebuild();
 }
@@ -408,6 +411,10 @@ QWidget* BrainPcScreen::_buildHeader()
     m_infoLine = brainLabel(QString(), 11, 400, kGrey);
     m_infoLine->setObjectName(QStringLiteral("systemInfoLine"));
     m_infoLine->setWordWrap(true);
+    // A host name is one word however long: the line is cut off at the edge rather than widen
+    // the page past the screen.
+    m_infoLine->setMinimumWidth(1);
+    m_infoLine->setSizePolicy(QSizePolicy::Ignored, m_infoLine->sizePolicy().verticalPolicy());
     names->addWidget(m_infoLine);
     row->addLayout(names, 1);
     m_power = new PowerControlButtons(container());

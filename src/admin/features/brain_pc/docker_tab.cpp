@@ -4,6 +4,7 @@
 #include "admin/ui/theme/confirm_dialog.h"
 #include "admin/ui/theme/material_icons.h"
 #include "admin/ui/theme/progress_spinner.h"
+#include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "admin/ui/theme/win98_panel.h"
@@ -85,13 +86,19 @@ private:
     QHBoxLayout* m_row;
 };
 
-// Sends a container action without waiting for it; a failure is only written to the console.
-QCoro::Task<> sendContainerAction(std::shared_ptr<DockerContainersNotifier> notifier, QString id, QString action)
+// Sends a container action without waiting for it. A failure goes to the console and, while the
+// tab is still shown, into a red bar: the reload a moment later cannot tell a refused action
+// from one still under way.
+QCoro::Task<> sendContainerAction(std::shared_ptr<DockerContainersNotifier> notifier, QString id, QString action,
+                                  QPointer<QWidget> anchor)
 {
     try {
         co_await notifier->controlContainer(std::move(id), std::move(action));
     } catch (...) {
-        debugPrint(errorText(std::current_exception()));
+        const QString failure = errorText(std::current_exception());
+        debugPrint(QStringLiteral("[BrainAPI] ") + failure);
+        if (anchor)
+            showSnackBar(anchor, shownText(failure), QColor(Win98AdminTheme::errorRed), DockerTab::kSnackBarMs);
     }
 }
 } // namespace
@@ -102,6 +109,9 @@ class DockerLogsDialog::LogsBody : public ConsumerWidget {
 public:
     LogsBody(ProviderContainer& container, QString id) : ConsumerWidget(container), m_id(std::move(id))
     {
+        // Each opening asks again: a container's log grows, and an earlier failure may be over.
+        if (container.exists(dockerLogsProvider(m_id)))
+            container.invalidate(dockerLogsProvider(m_id));
         m_stack = new QStackedWidget(this);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -145,13 +155,27 @@ protected:
     void build() override
     {
         const auto logs = watch(dockerLogsProvider(m_id));
-        if (logs.hasError()) {
-            m_error->setText(QStringLiteral("Error loading logs: ") + logs.errorText());
+        if (logs.isRefreshing()) {
+            // What an earlier opening fetched is not shown as if it were this one's answer.
+            m_stack->setCurrentWidget(m_loading);
+        } else if (logs.hasError()) {
+            m_error->setText(shownText(QStringLiteral("Error loading logs: ") + logs.errorText()));
             m_stack->setCurrentWidget(m_error);
         } else if (const QStringList* lines = logs.valueOrNull()) {
             if (*lines != m_shownLines || m_lines->document()->isEmpty()) {
                 m_shownLines = *lines;
-                m_lines->setPlainText(lines->join(QLatin1Char('\n')));
+                // A line is laid out whole: one of megabytes would stall the dialog.
+                QStringList shown;
+                shown.reserve(lines->size());
+                for (const QString& line : *lines) {
+                    if (line.size() <= kMaxLogLineChars) {
+                        shown << line;
+                        continue;
+                    }
+                    const qsizetype keep = kMaxLogLineChars - (line.at(kMaxLogLineChars - 1).isHighSurrogate() ? 1 : 0);
+                    shown << line.left(keep) + QChar(0x2026);
+                }
+                m_lines->setPlainText(shown.join(QLatin1Char('\n')));
             }
             m_stack->setCurrentWidget(m_lines);
         } else {
@@ -169,7 +193,7 @@ private:
 };
 
 DockerLogsDialog::DockerLogsDialog(ProviderContainer& container, const DockerContainer& docker, QWidget* parent)
-    : QDialog(parent), m_title(QStringLiteral("Logs: ") + docker.name())
+    : QDialog(parent), m_title(QStringLiteral("Logs: ") + shownText(docker.name()))
 {
     setObjectName(QStringLiteral("dockerLogsDialog"));
     setWindowTitle(m_title);
@@ -350,7 +374,7 @@ ConfirmDialog* DockerTab::_handleContainerAction(const DockerContainer& containe
     const QString action = running ? QStringLiteral("stop") : QStringLiteral("start");
     ConfirmDialogOptions options;
     options.title = verb + QStringLiteral(" Container");
-    options.message = verb + QStringLiteral(" container \"") + container.name() + QStringLiteral("\"?");
+    options.message = verb + QStringLiteral(" container \"") + shownText(container.name()) + QStringLiteral("\"?");
     options.confirmLabel = QStringLiteral("Confirm");
     options.destructive = false;
     QPointer<DockerTab> self(this);
@@ -358,7 +382,7 @@ ConfirmDialog* DockerTab::_handleContainerAction(const DockerContainer& containe
     ConfirmDialog* dialog = ConfirmDialog::ask(this, options, [self, id, action] {
         if (!self)
             return;
-        sendContainerAction(self->readNotifier(dockerContainersProvider), id, action);
+        sendContainerAction(self->readNotifier(dockerContainersProvider), id, action, QPointer<QWidget>(self.data()));
         // The list shows the container as it is a moment later, whatever the request did; a
         // page left by then reloads nothing.
         self->scheduleReload(self->read(brainPcPageTimingsProvider).dockerReload);

@@ -13,11 +13,14 @@ namespace korvane {
 class ConfirmDialog;
 class Win98Button;
 
-// The log lines of one container in an 800-by-600 dialog under a navy title bar. The lines are
-// fetched once per container and kept for the run.
+// The log lines of one container in an 800-by-600 dialog under a navy title bar. Each opening
+// fetches them again.
 class DockerLogsDialog : public QDialog {
     Q_OBJECT
 public:
+    // The most characters of one log line shown.
+    static constexpr qsizetype kMaxLogLineChars = 10000;
+
     DockerLogsDialog(ProviderContainer& container, const DockerContainer& docker, QWidget* parent);
 
     QString titleText() const;
@@ -35,10 +38,13 @@ private:
 };
 
 // "Docker Control": the Brain PC's containers, each with Start or Stop (after a confirmation)
-// and its logs. A confirmed action reloads the list one second later, unless the page is gone.
+// and its logs. A confirmed action reloads the list one second later, unless the page is gone; a
+// failed one shows its failure in a red bar.
 class DockerTab : public BrainListTab {
     Q_OBJECT
 public:
+    static constexpr int kSnackBarMs = 3000;
+
     explicit DockerTab(ProviderContainer& container, QWidget* parent = nullptr);
 
     static bool isRunning(const DockerContainer& container);

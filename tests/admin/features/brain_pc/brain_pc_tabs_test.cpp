@@ -1,5 +1,6 @@
 #include "brain_pc_test_fixture.h"
 #include "admin/ui/theme/confirm_dialog.h"
+#include "admin/ui/theme/snack_bar.h"
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QUrlQuery>
@@ -681,7 +683,9 @@ private slots:
         QCOMPARE(tab->dotColour(grafana), green);
     }
 
-    void failedActionIsOnlyLoggedAndStillReloads()
+    // A refused action is told on the page in a red bar (and still written to the console); the
+    // list reloads as after any action.
+    void failedActionShowsARedBarAndStillReloads()
     {
         m_sim->setFault(Route::ContainerAction, {404, std::nullopt, 0});
         DebugConsoleCapture console;
@@ -690,10 +694,26 @@ private slots:
         const int lists = requestsTo(*m_sim, Route::Containers);
         click(tab->actionButton(QStringLiteral("5b0d9e7716aa")));
         click(openDialog<ConfirmDialog>()->confirmButton());
-        const QString line =
+        const QString failure =
             QStringLiteral("Exception: Failed to stop container: Exception: Failed to stop container: 404");
-        QVERIFY(waitUntil([&] { return console.contains(line); }));
+        QVERIFY(waitUntil([&] { return SnackBar::current(tab) != nullptr; }));
+        QCOMPARE(SnackBar::current(tab)->text(), failure);
+        QCOMPARE(SnackBar::current(tab)->background(), red);
+        QCOMPARE(SnackBar::current(tab)->durationMs(), 3000);
+        QVERIFY(console.contains(QStringLiteral("[BrainAPI] ") + failure));
         QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Containers) == lists + 1; }));
+        SnackBar::current(tab)->dismiss();
+
+        // A request that succeeds shows no bar.
+        m_sim->clearFaults();
+        QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
+        drainEvents();
+        click(tab->actionButton(QStringLiteral("5b0d9e7716aa")));
+        click(openDialog<ConfirmDialog>()->confirmButton());
+        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::ContainerAction) == 2; }));
+        QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::Containers) == lists + 2; }));
+        drainEvents();
+        QVERIFY(!SnackBar::current(tab));
     }
 
     void reloadIsSkippedWhenThePageIsLeft()
@@ -740,7 +760,9 @@ private slots:
         QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }
 
-    void logsAreFetchedOnce()
+    // Each opening of the dialog asks the server again: new lines show, and an earlier failure
+    // is not kept.
+    void logsAreFetchedAtEachOpening()
     {
         auto* tab = open<DockerTab>();
         QVERIFY(waitUntil([&] { return tab->body() == DockerTab::Body::list; }));
@@ -758,19 +780,39 @@ private slots:
         drainEvents();
         QVERIFY(!openDialog<DockerLogsDialog>());
 
+        // The log has grown meanwhile; the next opening waits for it rather than showing the old one.
+        // (Its last line is a long one: the dialog shows its first 10,000 characters.)
+        const QString longLine(20000, QLatin1Char('x'));
+        m_sim->setFault(Route::ContainerLogs,
+                        {200, R"({"logs":["one","two","three",")" + longLine.toLatin1() + R"("]})", 0, true});
         click(tab->logsButton(redis));
         dialog = openDialog<DockerLogsDialog>();
-        QCOMPARE(dialog->body(), DockerLogsDialog::Body::lines); // at once, from the cache
-        drainEvents(10);
-        QCOMPARE(requestsTo(*m_sim, Route::ContainerLogs), 1);
+        QCOMPARE(dialog->body(), DockerLogsDialog::Body::loading);
+        answerHeld();
+        QVERIFY(waitUntil([&] { return dialog->body() == DockerLogsDialog::Body::lines; }));
+        QCOMPARE(dialog->lines(), (QStringList{"one", "two", "three", longLine}));
+        const QStringList shown = dialog->findChild<QPlainTextEdit*>()->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(shown.last(), QString(10000, QLatin1Char('x')) + QChar(0x2026));
+        QCOMPARE(requestsTo(*m_sim, Route::ContainerLogs), 2);
         dialog->close();
+        drainEvents();
 
+        // A failed fetch shows its error; the next opening asks again and shows the lines.
         m_sim->setFault(Route::ContainerLogs, {500, std::nullopt, 0});
-        click(tab->logsButton(QStringLiteral("c2f7e13b9d04")));
+        const QString grafana = QStringLiteral("c2f7e13b9d04");
+        click(tab->logsButton(grafana));
         dialog = openDialog<DockerLogsDialog>();
         QVERIFY(waitUntil([&] { return dialog->body() == DockerLogsDialog::Body::error; }));
         QCOMPARE(dialog->errorText(), QStringLiteral("Error loading logs: Exception: Failed to fetch logs: Exception: "
                                                      "Failed to fetch logs: 500"));
+        dialog->close();
+        drainEvents();
+        m_sim->clearFaults();
+        click(tab->logsButton(grafana));
+        dialog = openDialog<DockerLogsDialog>();
+        QVERIFY(waitUntil([&] { return dialog->body() == DockerLogsDialog::Body::lines; }));
+        QVERIFY(dialog->lines()[0].endsWith(QStringLiteral("Starting grafana (grafana/grafana:10.4.1)")));
+        QCOMPARE(requestsTo(*m_sim, Route::ContainerLogs), 4);
     }
 
     // ================================================================== Historical Data

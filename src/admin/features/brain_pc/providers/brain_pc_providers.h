@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/brain_pc/brain_pc_connector.h"
+#include "admin/features/brain_pc/providers/bounded_future_family.h"
 #include "admin/features/brain_pc/providers/brain_date_time_range.h"
 #include "admin/features/brain_pc/providers/docker_containers_notifier.h"
 #include "admin/features/brain_pc/providers/power_control_notifier.h"
@@ -97,9 +98,12 @@ struct BrainPcPageTimings {
 inline const state::Provider<BrainPcPageTimings> brainPcPageTimingsProvider{
     "brainPcPageTimingsProvider", [](state::Ref&) { return BrainPcPageTimings{}; }};
 
-// The metric history of every range asked for, kept per range.
-inline const state::FutureProviderFamily<BrainDateTimeRange, MetricsHistory> metricsHistoryProvider{
-    "metricsHistoryProvider", [](state::Ref ref, BrainDateTimeRange range) -> QCoro::Task<MetricsHistory> {
+// The metric history per range asked for. Every page visit and range choice is a new range, so
+// only the newest few are kept (a tab still showing an older one keeps it until it moves on).
+inline constexpr std::size_t kKeptHistoryWindows = 8;
+inline const BoundedFutureFamily<BrainDateTimeRange, MetricsHistory> metricsHistoryProvider{
+    "metricsHistoryProvider", kKeptHistoryWindows,
+    [](state::Ref ref, BrainDateTimeRange range) -> QCoro::Task<MetricsHistory> {
         auto service = ref.watch(brainApiServiceProvider);
         co_return co_await service->getMetricsHistory(range.start(), range.end());
     }};

@@ -14,11 +14,21 @@
 
 namespace korvane {
 
+QString shownText(const QString& text)
+{
+    if (text.size() <= kMaxShownChars)
+        return text;
+    qsizetype keep = kMaxShownChars - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep; // not through a surrogate pair
+    return text.left(keep) + QChar(0x2026);
+}
+
 QLabel* brainLabel(const QString& text, int px, int weight, const QColor& colour)
 {
     QLabel* label = makeLabel(QString(), px, weight, colour);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(shownText(text));
     return label;
 }
 
@@ -100,7 +110,7 @@ QString MessageView::detail() const
 
 void MessageView::setDetail(const QString& text)
 {
-    m_detail->setText(text);
+    m_detail->setText(shownText(text));
     m_detail->setVisible(!text.isEmpty());
 }
 

@@ -14,8 +14,16 @@ namespace korvane {
 
 class Win98Button;
 
+// The most characters of one server text that a label of the page shows.
+constexpr qsizetype kMaxShownChars = 512;
+
+// A text as a label shows it: cut after kMaxShownChars, with "…" in place of the rest. A label
+// lays out its whole text at every layout pass, so a hostname of megabytes would stall the window.
+QString shownText(const QString& text);
+
 // A label of the Brain PC page. Its text is always plain: most of what the page shows (names,
-// states, errors, system information) is the server's, and none of its own texts is rich.
+// states, errors, system information) is the server's, and none of its own texts is rich. The
+// text is cut as shownText does.
 QLabel* brainLabel(const QString& text, int px = 12, int weight = 400, const QColor& colour = QColor(0xFF000000));
 
 // A box filled with a colour at a share of opacity and framed in that colour; its content goes

@@ -34,7 +34,9 @@ QPolygonF smoothCurve(const QVector<QPointF>& points, double smoothness)
         const QPointF c2 = current - carry;
         // The control polygon's length bounds the curve's; a piece every 3 pixels looks smooth.
         const double length = QLineF(previous, c1).length() + QLineF(c1, c2).length() + QLineF(c2, current).length();
-        const int pieces = std::clamp(int(length / 3.0) + 1, 1, 32);
+        // Bounded before the conversion: a length beyond int (or not a number) has no int value.
+        const double wanted = length / 3.0 + 1;
+        const int pieces = wanted >= 32 ? 32 : wanted >= 1 ? int(wanted) : 1;
         for (int j = 1; j < pieces; ++j) {
             const double t = double(j) / pieces;
             const double u = 1 - t;
@@ -59,9 +61,19 @@ SmoothGraph::SmoothGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxi
 
 QVector<QPolygonF> SmoothGraph::curves(const QVector<QPointF>& lines) const
 {
+    // A value far outside the axis (1e20 on a 0-to-100 chart) lies some 1e18 pixels away; the
+    // painter cannot rasterise such a polygon and drops it. Within a few plot sizes of the plot
+    // the curve leaves the visible part as steeply as it would, so points are kept to that band.
+    const QRectF plot = keyAxis()->axisRect()->rect();
+    const QRectF band =
+        plot.adjusted(-4 * plot.width() - 1, -4 * plot.height() - 1, 4 * plot.width() + 1, 4 * plot.height() + 1);
     QVector<QPolygonF> out;
-    for (const QCPDataRange& range : getNonNanSegments(&lines, keyAxis()->orientation()))
-        out.append(smoothCurve(lines.mid(range.begin(), range.size())));
+    for (const QCPDataRange& range : getNonNanSegments(&lines, keyAxis()->orientation())) {
+        QVector<QPointF> points = lines.mid(range.begin(), range.size());
+        for (QPointF& p : points)
+            p = QPointF(std::clamp(p.x(), band.left(), band.right()), std::clamp(p.y(), band.top(), band.bottom()));
+        out.append(smoothCurve(points));
+    }
     return out;
 }
 
@@ -127,9 +139,15 @@ void SmoothGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
 
 QString ValueTicker::label(double value, const QString& unit)
 {
+    if (!std::isfinite(value))
+        return QString();
     // Cut toward zero; the nudge keeps 59.999999 (a sum of steps) at 60.
     const double cut = std::trunc(value + (value >= 0 ? 1e-9 : -1e-9));
-    return QString::number(qint64(cut)) + unit;
+    // Written from the real number itself: beyond 2^63 no 64-bit integer holds it. Past 15
+    // digits the exponent form keeps the label within the strip.
+    if (std::abs(cut) >= kLongestWholeLabel)
+        return QString::number(cut, 'g', 3) + unit;
+    return QString::number(cut == 0 ? 0.0 : cut, 'f', 0) + unit;
 }
 
 double ValueTicker::getTickStep(const QCPRange& range)
@@ -258,6 +276,11 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
 
 QCPRange ChartPlot::drawableRange(double lower, double upper)
 {
+    // A tenth of the kit's limit leaves room for the span and the widening below.
+    const double limit = QCPRange::maxRange / 10;
+    const auto bounded = [limit](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -limit, limit); };
+    lower = bounded(lower);
+    upper = bounded(upper);
     QCPRange r(lower, upper);
     r.normalize();
     if (r.upper - r.lower < 1e-9)

@@ -39,10 +39,13 @@ private:
     QVector<QPolygonF> curves(const QVector<QPointF>& lines) const;
 };
 
-// Left-axis labels: the value cut to a whole number, then the unit. An optional fixed step sets
-// the grid spacing; a single tick at 0 stands in for an empty value range.
+// Left-axis labels: the value cut to a whole number, then the unit (from 1e15 on in exponent
+// form, 1.2e+20). An optional fixed step sets the grid spacing; a single tick at 0 stands in for
+// an empty value range.
 class ValueTicker : public QCPAxisTicker {
 public:
+    static constexpr double kLongestWholeLabel = 1e15;
+
     QString unit;
     std::optional<double> step;
     bool onlyZero = false;
@@ -99,7 +102,8 @@ public:
     QString tooltipText() const;
 
     // Applies a logical range, widening an empty one so the kit can draw it (points stay at the
-    // lower edge).
+    // lower edge), and keeping it within the kit's limits (it refuses a range of 1e250 or more,
+    // and an endless one).
     static QCPRange drawableRange(double lower, double upper);
 
 protected:

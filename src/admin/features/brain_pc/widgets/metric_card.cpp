@@ -55,8 +55,9 @@ void setColour(QLabel* label, const QColor& colour)
 }
 void setTextIfChanged(QLabel* label, const QString& text)
 {
-    if (label->text() != text)
-        label->setText(text);
+    const QString shown = shownText(text);
+    if (label->text() != shown)
+        label->setText(shown);
 }
 } // namespace
 

@@ -133,6 +133,8 @@ void MetricsChartWidget::build()
     m_plot->xAxis->setRange(ChartPlot::drawableRange(m_x.first, m_x.second));
     m_plot->yAxis->setRange(ChartPlot::drawableRange(m_y.first, m_y.second));
 
+    // The strip fits the top label of a computed axis, which may be any size.
+    m_plot->setValueUnit(m_unit, top);
     auto valueTicker = m_plot->valueTicker();
     valueTicker->step = horizontalGridStep();
     valueTicker->onlyZero = top == 0;

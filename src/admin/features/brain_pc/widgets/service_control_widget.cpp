@@ -151,8 +151,8 @@ void ServiceControlWidget::applyStatus()
     const ServiceStatus& s = m_status;
     const QColor colour = stateColour(s.state());
     m_dot->setColour(colour);
-    m_displayName->setText(s.displayName());
-    m_name->setText(s.name());
+    m_displayName->setText(shownText(s.displayName()));
+    m_name->setText(shownText(s.name()));
     m_chip->setColour(colour);
     m_chipText->setText(stateText(s.state()));
     QPalette pal = m_chipText->palette();
@@ -172,7 +172,7 @@ void ServiceControlWidget::applyStatus()
             _buildInfoRow(QStringLiteral("Memory"), formatFixed(*s.memoryMb(), 1) + QStringLiteral(" MB")));
 
     m_errorBox->setVisible(s.errorMessage().has_value());
-    m_errorText->setText(s.errorMessage().value_or(QString()));
+    m_errorText->setText(shownText(s.errorMessage().value_or(QString())));
 
     clearLayout(m_buttonLayout);
     m_buttons.clear();
@@ -219,13 +219,14 @@ void ServiceControlWidget::build()
     bool showFailure = false;
     if (action.hasError()) {
         showFailure = true;
-        m_failureText->setText(QStringLiteral("Error: ") + action.errorText());
+        m_failureText->setText(shownText(QStringLiteral("Error: ") + action.errorText()));
     } else if (!m_busy && action.hasValue() && action.value() && action.value()->serviceName() == m_status.name()) {
         const ServiceActionResult& r = *action.value();
         const QColor colour = r.success() ? kGreen : kRed;
         showResult = true;
         m_resultBox->setColour(colour);
-        m_resultText->setText(r.message().value_or(r.success() ? QStringLiteral("Success") : QStringLiteral("Failed")));
+        m_resultText->setText(
+            shownText(r.message().value_or(r.success() ? QStringLiteral("Success") : QStringLiteral("Failed"))));
         QPalette pal = m_resultText->palette();
         pal.setColor(QPalette::WindowText, colour);
         m_resultText->setPalette(pal);

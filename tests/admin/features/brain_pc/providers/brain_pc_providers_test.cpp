@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 using namespace korvane;
 using Route = sim::BrainPcSimulator::Route;
@@ -132,14 +133,14 @@ private slots:
 
     // ------------------------------------------------------------------ lifetimes
 
+    // (A history window is kept by count instead: historyKeepsTheNewestWindows.)
     void noProviderIsDroppedWithoutWatchers()
     {
-        const BrainDateTimeRange anyRange(DateTime::local(2026, 1, 5, 9), DateTime::local(2026, 1, 5, 10));
         const std::vector<const state::ProviderBase*> all{
             &brainApiServiceProvider, &brainConnectionStateProvider, &brainMetricsStreamProvider,
             &systemInfoProvider,      &selectedBrainTabProvider,     &brainPCConnectorProvider,
             &powerControlProvider,    &dockerContainersProvider,     &dockerLogsProvider(QStringLiteral("x")),
-            &servicesStatusProvider,  &serviceActionProvider,        &metricsHistoryProvider(anyRange)};
+            &servicesStatusProvider,  &serviceActionProvider};
         for (const auto* p : all)
             QVERIFY2(!p->isAutoDispose(), p->name());
     }
@@ -211,8 +212,12 @@ private slots:
         QVERIFY(c.read(brainConnectionStateProvider).isLoading()); // nothing has changed yet
         auto metrics = c.subscribe(brainMetricsStreamProvider, [] {});
         QVERIFY(c.read(brainMetricsStreamProvider).isLoading());
-        QVERIFY(c.read(brainConnectionStateProvider).value() == BrainConnectionState::connected);
-        QVERIFY(test::waitUntil([&] { return m_sim->clientCount() == 1; }));
+        // Connected once the server has answered the handshake, not before.
+        QVERIFY(c.read(brainConnectionStateProvider).value() == BrainConnectionState::connecting);
+        QVERIFY(test::waitUntil([&] {
+            return m_sim->clientCount() == 1 &&
+                   c.read(brainConnectionStateProvider).value() == BrainConnectionState::connected;
+        }));
 
         m_sim->pushFrameNow();
         QVERIFY(test::waitUntil([&] { return c.read(brainMetricsStreamProvider).hasValue(); }));
@@ -530,6 +535,42 @@ private slots:
         QVERIFY(a != BrainDateTimeRange(start, end.addMicroseconds(1)));
         QVERIFY(a != BrainDateTimeRange(start.toUtc(), end)); // same instant, other zone flag
         QVERIFY(a != BrainDateTimeRange(end, start));
+    }
+
+    // Every visit and range choice is a new window: the container keeps the newest few answers,
+    // also without watchers, and lets older ones go once nothing shows them.
+    void historyKeepsTheNewestWindows()
+    {
+        state::ProviderContainer c({simulatedService()});
+        const DateTime end = DateTime::now();
+        const DateTime start = end.addSeconds(-3600);
+        const int asked = int(kKeptHistoryWindows) + 12;
+        QList<BrainDateTimeRange> windows;
+        std::optional<state::ProviderSubscription> stillShown; // the first window stays on show
+        for (int i = 0; i < asked; ++i) {
+            windows << BrainDateTimeRange(start, end.addMicroseconds(i));
+            auto shown = c.subscribe(metricsHistoryProvider(windows.last()), [] {});
+            QVERIFY(waitForResult(c, metricsHistoryProvider(windows.last())).hasValue());
+            if (i == 0)
+                stillShown = std::move(shown);
+        } // every other window's watcher goes, as a page does
+        test::drainEvents(20);
+        QCOMPARE(requestsTo(Route::History), asked);
+
+        int kept = 0;
+        for (int i = 0; i < asked; ++i)
+            kept += c.exists(metricsHistoryProvider(windows[i])) ? 1 : 0;
+        QCOMPARE(kept, int(kKeptHistoryWindows) + 1);
+        for (int i = asked - int(kKeptHistoryWindows); i < asked; ++i)
+            QVERIFY(c.read(metricsHistoryProvider(windows[i])).hasValue());
+        QVERIFY(c.read(metricsHistoryProvider(windows.first())).hasValue());
+        test::drainEvents(20);
+        QCOMPARE(requestsTo(Route::History), asked); // the kept ones answer from the cache
+
+        // Once it is no longer shown, the old window goes too.
+        stillShown.reset();
+        test::drainEvents(20);
+        QVERIFY(!c.exists(metricsHistoryProvider(windows.first())));
     }
 
     void historyIsCachedPerRange()
