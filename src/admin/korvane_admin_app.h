@@ -3,7 +3,10 @@
 #include "admin/ui/navigation/page_stack.h"
 #include "core/state/provider_container.h"
 
+#include <QMargins>
+#include <QSize>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -19,9 +22,25 @@ public:
     explicit KorvaneAdminApp(state::ProviderContainer& container, QWidget* parent = nullptr);
     ~KorvaneAdminApp() override;
 
+    // The size the window asks for where the screen has room, and the least size at which every
+    // page keeps its controls and texts whole.
+    static constexpr QSize preferredSize{1280, 800};
+    static constexpr QSize minimumUsableSize{960, 560};
+
     AuthGuard* gate() const { return m_gate; }
 
+    // Sizes and places the window inside its screen's available area, frame included: the
+    // preferred size where it fits, else as much as fits (never below the minimum), centred.
+    void fitToScreen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
+    // The frame the last fit allowed for; a window manager adds its frame after the first show.
+    std::optional<QMargins> m_fittedFrame;
+    bool m_placed = false;
     state::ProviderContainer& m_container;
     std::unique_ptr<MainWindowLoader> m_mainWindow;
     AuthGuard* m_gate;

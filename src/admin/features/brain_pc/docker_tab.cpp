@@ -169,7 +169,7 @@ private:
 };
 
 DockerLogsDialog::DockerLogsDialog(ProviderContainer& container, const DockerContainer& docker, QWidget* parent)
-    : QDialog(parent), m_title(QStringLiteral("Logs: ") + docker.name())
+    : FramedDialog(parent), m_title(QStringLiteral("Logs: ") + docker.name())
 {
     setObjectName(QStringLiteral("dockerLogsDialog"));
     setWindowTitle(m_title);

@@ -15,7 +15,7 @@
 
 namespace korvane {
 
-ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent) : QDialog(parent)
+ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent) : FramedDialog(parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(options.title);
@@ -78,7 +78,7 @@ void ConfirmDialog::showEvent(QShowEvent* event)
     arrangeFocus();
     // ask() opens the dialog before its caller adds the content: arrange again once it has.
     QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
-    QDialog::showEvent(event);
+    FramedDialog::showEvent(event);
 }
 
 void ConfirmDialog::arrangeFocus()
@@ -147,7 +147,7 @@ void ConfirmDialog::setVisible(bool visible)
 {
     if (visible && !testAttribute(Qt::WA_Resized))
         fitToScreen();
-    QDialog::setVisible(visible);
+    FramedDialog::setVisible(visible);
 }
 
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const ConfirmDialogOptions& options, std::function<void()> onConfirm)

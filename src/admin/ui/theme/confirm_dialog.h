@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "admin/ui/theme/framed_dialog.h"
+
 #include <QString>
 #include <functional>
 
@@ -26,7 +27,7 @@ struct ConfirmDialogOptions {
 // optional content widgets), and the actions "Cancel" (a flat text button that only closes)
 // beside the confirming button. It opens with its first content field focused, Tab runs
 // through the content before the buttons, and Escape cancels.
-class ConfirmDialog : public QDialog {
+class ConfirmDialog : public FramedDialog {
     Q_OBJECT
 public:
     static constexpr int maxTitleLines = 3;
