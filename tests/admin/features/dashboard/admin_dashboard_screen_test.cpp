@@ -371,7 +371,7 @@ private slots:
             if (line.contains(QLatin1String("wraps"))) // whole words only
                 for (const QString& word : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     QVERIFY2(word == QLatin1String("word") || word == QLatin1String("wraps"), qPrintable(shown));
-            if (shown.size() > 1)
+            if (shown.trimmed().size() > 1)
                 QVERIFY2(fm.horizontalAdvance(shown.trimmed()) <= textWidth, qPrintable(shown));
         }
     }
