@@ -6,7 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
 set(KORVANE_TEST_COSTS
   admin_dashboard_screen_test=7 brain_pc_page_test=7 main_window_keys_test=6 brain_pc_tabs_test=5
   brain_stream_soak_test=5 supabase_client_test=4 brain_api_http_test=4 users_screen_test=3.5
-  auth_screens_test=3.5 data_pages_in_main_window_test=3 database_browser_screen_test=3
+  auth_screens_test=3.5 brain_pc_server_values_test=4 data_pages_in_main_window_test=3 database_browser_screen_test=3
   brain_metrics_stream_test=3 single_instance_test=2.5 dev_tools_screen_test=2.5
   audit_logs_screen_test=2 auth_notifier_test=2 page_registry_test=2)
 
@@ -41,14 +41,21 @@ function(korvane_moc_test_sources target)
   endforeach()
 endfunction()
 
+# A Qt Test executable with the test support linked in.
+#   korvane_add_test_program(name SOURCES a.cpp ... LIBS lib ...)
+function(korvane_add_test_program name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvane_test_support korvane_test_process Qt6::Test)
+  korvane_moc_test_sources(${name} ${T_SOURCES})
+  korvane_use_pch(${name} TEST)
+endfunction()
+
 # One Qt Test executable registered with CTest.
 #   korvane_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [TIMEOUT s])
 function(korvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvane_test_support korvane_test_process Qt6::Test)
-  korvane_moc_test_sources(${T_NAME} ${T_SOURCES})
-  korvane_use_pch(${T_NAME} TEST)
+  korvane_add_test_program(${T_NAME} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -5,7 +5,7 @@ PKGS=(cmake ninja-build ccache g++ clang lld libclang-rt-14-dev qt6-base-dev qt6
   qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev qtkeychain-qt6-dev libqcustomplot-dev
   libqcustomplot2.1-qt6 fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-color-emoji
   xvfb xauth openssh-client libbenchmark-dev dbus-daemon gnome-keyring libsecret-1-0 libgl-dev
-  openssl tzdata time x11-utils nodejs npm)
+  openssl tzdata time x11-utils openbox nodejs npm)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

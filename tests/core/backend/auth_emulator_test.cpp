@@ -7,6 +7,8 @@
 #include "core/foundation/json.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -83,6 +85,75 @@ private slots:
         emu = std::make_unique<AuthEmulator>(options);
         QVERIFY(emu->listen());
         emu->addUser(QStringLiteral("admin@example.com"), QStringLiteral("correct-password"));
+    }
+
+    // With a state file, a restart keeps the accounts, the sessions and both keys: the same
+    // password signs in, the refresh token and the access token of the run before still work.
+    void stateFileKeepsAccountsAndSessionsAcrossRestarts()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        AuthEmulator::Options options;
+        options.stateFile = dir.filePath(QStringLiteral("auth-emulator.json"));
+        auto first = std::make_unique<AuthEmulator>(options);
+        QVERIFY(first->listen());
+        const QString key = first->anonKey();
+        const auto call = [&](AuthEmulator& e, const QByteArray& method, const QString& path, const QString& query,
+                              const Json& body, const QByteArray& bearer = {}) {
+            QUrl u = e.url();
+            u.setPath(QStringLiteral("/auth/v1") + path);
+            u.setQuery(query);
+            QList<QPair<QByteArray, QByteArray>> headers{{"apikey", e.anonKey().toUtf8()}};
+            if (!bearer.isEmpty())
+                headers.append({"Authorization", "Bearer " + bearer});
+            return rawRequest(method, u, headers,
+                              body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+        };
+        const RawReply signUp = call(*first, "POST", QStringLiteral("/signup"), {},
+                                     Json{{"email", "kept@example.com"}, {"password", "Secret123"}});
+        QCOMPARE(signUp.status, 200);
+        const Json session = Json::parse(signUp.body.toStdString());
+        const QByteArray access = QByteArray::fromStdString(session["access_token"].get<std::string>());
+        const std::string refresh = session["refresh_token"].get<std::string>();
+        QCOMPARE(QFile::permissions(options.stateFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                          QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        first.reset();
+
+        AuthEmulator second(options);
+        QVERIFY(second.listen());
+        QCOMPARE(second.anonKey(), key);
+        QCOMPARE(second.userCount(), 1);
+        QCOMPARE(call(second, "GET", QStringLiteral("/user"), {}, Json(), access).status, 200);
+        QCOMPARE(call(second, "POST", QStringLiteral("/token"), QStringLiteral("grant_type=refresh_token"),
+                      Json{{"refresh_token", refresh}})
+                     .status,
+                 200);
+        QCOMPARE(call(second, "POST", QStringLiteral("/token"), QStringLiteral("grant_type=password"),
+                      Json{{"email", "kept@example.com"}, {"password", "Secret123"}})
+                     .status,
+                 200);
+        // Without the file option nothing is kept.
+        AuthEmulator memoryOnly;
+        QVERIFY(memoryOnly.listen());
+        QCOMPARE(memoryOnly.userCount(), 0);
+    }
+
+    void unreadableStateFileStopsTheStart()
+    {
+        QTemporaryDir dir;
+        AuthEmulator::Options options;
+        options.stateFile = dir.filePath(QStringLiteral("auth-emulator.json"));
+        QFile file(options.stateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not json");
+        file.close();
+        AuthEmulator e(options);
+        QVERIFY(e.stateError().contains(QStringLiteral("remove it to start over")));
+        QCOMPARE(e.listen(), quint16(0));
+        // The file is left as it was.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not json"));
     }
 
     void apiKeyGate_data()

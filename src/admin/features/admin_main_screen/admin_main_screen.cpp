@@ -162,17 +162,34 @@ private:
 
 // Holds the selected page. It asks for no minimum size of its own, so a page that needs more
 // room than the window has is clipped (or scrolls itself) instead of growing the main window.
-class PageHost : public QWidget {
+// The page's place. A page never makes the window grow; on a window shorter than a page needs, the
+// page keeps its height and scrolls (its controls and texts stay whole), and else fills the place.
+class PageHost : public QScrollArea {
 public:
     PageHost()
     {
-        auto* column = new QVBoxLayout(this);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto* inner = new QWidget;
+        inner->setObjectName(QStringLiteral("pageHostContent"));
+        auto* column = new QVBoxLayout(inner);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setWidget(inner);
+        viewport()->setAutoFillBackground(false);
+        inner->setAutoFillBackground(false);
     }
     QSize minimumSizeHint() const override { return {0, 0}; }
-    void setPage(QWidget* page) { static_cast<QVBoxLayout*>(layout())->addWidget(page, 1); }
+    QSize sizeHint() const override { return {0, 0}; }
+    void setPage(QWidget* page)
+    {
+        page->setParent(widget());
+        static_cast<QVBoxLayout*>(widget()->layout())->addWidget(page, 1);
+    }
 };
 
 // The 32x32 navy badge with a black border and the white admin icon.

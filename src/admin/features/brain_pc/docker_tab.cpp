@@ -193,7 +193,7 @@ private:
 };
 
 DockerLogsDialog::DockerLogsDialog(ProviderContainer& container, const DockerContainer& docker, QWidget* parent)
-    : QDialog(parent), m_title(QStringLiteral("Logs: ") + shownText(docker.name()))
+    : FramedDialog(parent), m_title(QStringLiteral("Logs: ") + shownText(docker.name()))
 {
     setObjectName(QStringLiteral("dockerLogsDialog"));
     setWindowTitle(m_title);

@@ -4,6 +4,8 @@
 #include "admin/features/brain_pc/widgets/brain_list_tab.h"
 #include "core/state/async_value.h"
 
+#include "admin/ui/theme/framed_dialog.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -15,7 +17,7 @@ class Win98Button;
 
 // The log lines of one container in an 800-by-600 dialog under a navy title bar. Each opening
 // fetches them again.
-class DockerLogsDialog : public QDialog {
+class DockerLogsDialog : public FramedDialog {
     Q_OBJECT
 public:
     // The most characters of one log line shown.

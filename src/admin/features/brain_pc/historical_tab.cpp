@@ -1,5 +1,6 @@
 #include "admin/features/brain_pc/historical_tab.h"
 #include "admin/ui/theme/theme_colours.h"
+#include "admin/ui/theme/framed_dialog.h"
 #include "core/foundation/number_format.h"
 
 #include "admin/ui/theme/win98_admin_theme.h"
@@ -232,7 +233,7 @@ void HistoricalTab::_showHistory(const MetricsHistory& history)
 
 QDialog* HistoricalTab::_showExportDialog()
 {
-    auto* dialog = new QDialog(window());
+    auto* dialog = new FramedDialog(window());
     dialog->setObjectName(QStringLiteral("exportDialog"));
     dialog->setWindowTitle(QStringLiteral("Export Data"));
     dialog->setModal(true);

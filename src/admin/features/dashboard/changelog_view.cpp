@@ -6,13 +6,22 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
 namespace {
 
-constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Lines break between words; only a word wider than the whole line is broken inside.
+QTextOption wrapOption()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
 
 // Draws each entry as plain text; the height follows the wrapped text at the view's width.
 class ChangelogDelegate : public QStyledItemDelegate {
@@ -30,7 +39,7 @@ public:
         painter->setFont(m_view->font());
         painter->setPen(QColor(Win98AdminTheme::black));
         const QRect text = option.rect.adjusted(ChangelogView::indent, 0, 0, -ChangelogView::gapBelow);
-        painter->drawText(text, textFlags, index.data().toString());
+        painter->drawText(QRectF(text), index.data().toString(), wrapOption());
         painter->restore();
     }
 
@@ -56,6 +65,7 @@ ChangelogView::ChangelogView(const QStringList& lines, int maxHeight, QWidget* p
 {
     setObjectName(QStringLiteral("changelog"));
     setFont(Win98AdminTheme::font(12));
+    m_lineHeight = lineHeight(font());
     setItemDelegate(new ChangelogDelegate(this));
     // The layout settings come before the model: changing the scroll mode with rows present lays
     // them all out at once, in a single pass.
@@ -93,10 +103,35 @@ int ChangelogView::rowHeight(const QString& line, int width) const
     const int available = std::max(1, width - indent);
     // Most entries fit on one line: measuring the advance is far cheaper than a wrapped layout
     // (a long changelog is measured row by row as the view lays it out).
-    if (isSingleRun(line) && fm.horizontalAdvance(line) < available)
-        return fm.height() + gapBelow;
-    const QRect bounds = fm.boundingRect(QRect(0, 0, available, 1 << 20), textFlags, line);
-    return std::max(bounds.height(), fm.height()) + gapBelow;
+    const qsizetype lines =
+        isSingleRun(line) && fm.horizontalAdvance(line) < available ? 1 : wrappedLines(font(), line, available).size();
+    return std::max(int(std::ceil(lines * m_lineHeight)), fm.height()) + gapBelow;
+}
+
+qreal ChangelogView::lineHeight(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("X"), font);
+    layout.beginLayout();
+    const qreal height = layout.createLine().height();
+    layout.endLayout();
+    return height;
+}
+
+QStringList ChangelogView::wrappedLines(const QFont& font, const QString& text, int width)
+{
+    // The layout QPainter::drawText makes with the same option: the lines as painted.
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    layout.setTextOption(wrapOption());
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << laidOut.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 int ChangelogView::contentHeight(int width) const

@@ -25,6 +25,10 @@ public:
     // The height of one entry drawn at the given width.
     int rowHeight(const QString& line, int width) const;
 
+    // An entry broken into the lines drawn at the given text width.
+    static QStringList wrappedLines(const QFont& font, const QString& text, int width);
+    static qreal lineHeight(const QFont& font);
+
     // The height of all entries at the given width, or maxHeight when they need more.
     int contentHeight(int width) const;
 
@@ -33,6 +37,7 @@ public:
 private:
     QStringListModel* m_model;
     int m_maxHeight;
+    qreal m_lineHeight = 0;
 };
 
 } // namespace korvane

@@ -74,11 +74,10 @@ ActivityRow::ActivityRow(const QString& time, const QString& text, const QString
 
 // ---------------------------------------------------------------- UpdateProgressDialog
 
-UpdateProgressDialog::UpdateProgressDialog(QWidget* parent) : QDialog(parent)
+UpdateProgressDialog::UpdateProgressDialog(QWidget* parent) : FramedDialog(parent)
 {
     setObjectName(QStringLiteral("updateProgressDialog"));
     setWindowTitle(QStringLiteral("Checking for updates..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setSilverBackground(this);
     auto* row = new QHBoxLayout(this);

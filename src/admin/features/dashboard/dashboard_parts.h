@@ -5,6 +5,8 @@
 #include "admin/ui/widgets/info_row.h"
 
 #include <QColor>
+#include "admin/ui/theme/framed_dialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <QWidget>
@@ -41,7 +43,7 @@ public:
 
 // The modal "Checking for updates..." dialog. Neither a click outside, Escape nor the window's
 // close button ends it; finish() does.
-class UpdateProgressDialog : public QDialog {
+class UpdateProgressDialog : public FramedDialog {
     Q_OBJECT
 public:
     explicit UpdateProgressDialog(QWidget* parent);

@@ -189,8 +189,8 @@ UsersTable::UsersTable(ProviderContainer& container, QWidget* parent) : BrowserT
     setObjectName(QStringLiteral("usersTable"));
     using C = RecordColumn<UserProfile>;
     std::vector<C> columns;
-    columns.push_back(
-        C{QStringLiteral("ID"), [](const UserProfile& u) { return cutText(u.id, idLength); }, CellKind::Mono});
+    columns.push_back(cutColumn<UserProfile>(
+        QStringLiteral("ID"), [](const UserProfile& u) { return u.id; }, idLength));
     columns.push_back(C{QStringLiteral("Full Name"), [](const UserProfile& u) { return orDash(u.fullName); }});
     columns.push_back(C{QStringLiteral("Email"), [](const UserProfile& u) { return orDash(u.email); }});
     columns.push_back(C{QStringLiteral("Account Type"), [](const UserProfile& u) { return u.accountType; }});
@@ -214,8 +214,8 @@ ExercisesTable::ExercisesTable(ProviderContainer& container, QWidget* parent) : 
     setObjectName(QStringLiteral("exercisesTable"));
     using C = RecordColumn<Exercise>;
     std::vector<C> columns;
-    columns.push_back(
-        C{QStringLiteral("ID"), [](const Exercise& e) { return cutText(e.id, UsersTable::idLength); }, CellKind::Mono});
+    columns.push_back(cutColumn<Exercise>(
+        QStringLiteral("ID"), [](const Exercise& e) { return e.id; }, UsersTable::idLength));
     columns.push_back(C{QStringLiteral("Name"), [](const Exercise& e) { return e.name; }});
     columns.push_back(C{QStringLiteral("Muscle Group"), [](const Exercise& e) { return e.muscleGroup; }});
     columns.push_back(C{QStringLiteral("Category"), [](const Exercise& e) { return orDash(e.category); }});
@@ -235,9 +235,10 @@ WeightEntriesTable::WeightEntriesTable(ProviderContainer& container, QWidget* pa
     setObjectName(QStringLiteral("weightEntriesTable"));
     using C = RecordColumn<WeightEntry>;
     std::vector<C> columns;
-    columns.push_back(C{QStringLiteral("ID"), [](const WeightEntry& w) { return cutText(w.id, UsersTable::idLength); },
-                        CellKind::Mono});
-    columns.push_back(C{QStringLiteral("User ID"), [](const WeightEntry& w) { return cutText(w.userId, 8); }});
+    columns.push_back(cutColumn<WeightEntry>(
+        QStringLiteral("ID"), [](const WeightEntry& w) { return w.id; }, UsersTable::idLength));
+    columns.push_back(cutColumn<WeightEntry>(
+        QStringLiteral("User ID"), [](const WeightEntry& w) { return w.userId; }, 8, CellKind::Text));
     columns.push_back(C{QStringLiteral("Date"), [](const WeightEntry& w) { return dateText(w.date); }});
     columns.push_back(C{QStringLiteral("Weight"),
                         [](const WeightEntry& w) { return formatFixed(w.weightKg, 1) + QStringLiteral(" kg"); }});

@@ -419,7 +419,7 @@ ConfirmDialog* DevToolsScreen::_showClearDialog(const QString& word)
             const QString text = QStringLiteral("Cleared all ") + word;
             addDevLog(c, QStringLiteral("warning"), text);
             if (self)
-                showSnackBar(self, text, SnackBarKind::Warning);
+                showSnackBar(self, text + DevToolsScreen::nothingDeletedNote, SnackBarKind::Warning);
         });
     dialog->setObjectName(QStringLiteral("clearDialog"));
     return dialog;
@@ -439,7 +439,8 @@ ConfirmDialog* DevToolsScreen::_showResetDialog()
         [self, &c] {
             addDevLog(c, QStringLiteral("error"), QStringLiteral("RESET ALL DATA executed"));
             if (self)
-                showSnackBar(self, QStringLiteral("All data reset"), SnackBarKind::Error);
+                showSnackBar(self, QStringLiteral("All data reset") + DevToolsScreen::nothingDeletedNote,
+                             SnackBarKind::Error);
         });
     dialog->setObjectName(QStringLiteral("resetDialog"));
     return dialog;

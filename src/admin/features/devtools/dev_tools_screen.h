@@ -34,6 +34,8 @@ class DevToolsScreen : public ConsumerWidget {
 public:
     static constexpr int shownLogEntries = 20;
     static constexpr const char* testEmailDomain = "korvane.test";
+    // The danger zone only confirms and reports; its messages say so.
+    static inline const QString nothingDeletedNote = QStringLiteral(" – demo only, nothing was deleted");
 
     explicit DevToolsScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~DevToolsScreen() override;

@@ -104,7 +104,7 @@ UserLookupSection::UserLookupSection(QWidget* parent) : QWidget(parent)
 
 // ----------------------------------------------------------------- KillSwitchDialog
 
-KillSwitchDialog::KillSwitchDialog(QWidget* parent) : QDialog(parent)
+KillSwitchDialog::KillSwitchDialog(QWidget* parent) : FramedDialog(parent)
 {
     setObjectName(QStringLiteral("killSwitchDialog"));
     setWindowTitle(QStringLiteral("KILL SWITCH"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/ui/theme/framed_dialog.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -37,7 +39,7 @@ private:
 };
 
 // The kill-switch confirmation: silver, a red warning in the title, a red confirming button.
-class KillSwitchDialog : public QDialog {
+class KillSwitchDialog : public FramedDialog {
     Q_OBJECT
 public:
     explicit KillSwitchDialog(QWidget* parent);

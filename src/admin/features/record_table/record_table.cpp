@@ -170,8 +170,12 @@ bool RecordCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const auto kind = CellKind(index.data(CellKindRole).toInt());
     const QString text = index.data(Qt::DisplayRole).toString();
-    if ((kind == CellKind::Text || kind == CellKind::Mono) && shownText(index, option.rect) != text) {
-        QToolTip::showText(event->globalPos(), plainToolTip(text), view->viewport(), option.rect);
+    // A value cut to its first characters shows the whole of it; so does one elided to the width.
+    const QString whole = index.data(Qt::ToolTipRole).toString();
+    if ((kind == CellKind::Text || kind == CellKind::Mono) &&
+        ((!whole.isEmpty() && whole != text) || shownText(index, option.rect) != text)) {
+        QToolTip::showText(event->globalPos(), plainToolTip(whole.isEmpty() ? text : whole), view->viewport(),
+                           option.rect);
         return true;
     }
     QToolTip::hideText();
@@ -271,13 +275,60 @@ void RecordTableView::fitColumns(int sampleRows)
     auto* delegate = itemDelegate();
     const int rows = std::min(sampleRows, m_model->rowCount());
     QStyleOptionViewItem option;
+    m_naturalWidths.assign(size_t(m_model->columnCount()), 0);
+    m_leastWidths.assign(size_t(m_model->columnCount()), 0);
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        int width =
+        const int heading =
             headingMetrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 24;
+        int width = heading;
         for (int r = 0; r < rows; ++r)
             width = std::max(width, delegate->sizeHint(option, m_model->index(r, c)).width());
-        setColumnWidth(c, std::min(width + 8, maxColumnWidth));
+        m_naturalWidths[size_t(c)] = std::min(width + 8, maxColumnWidth);
+        const CellKind kind = m_model->kind(c);
+        const bool shrinks = kind == CellKind::Text || kind == CellKind::Mono;
+        m_leastWidths[size_t(c)] =
+            shrinks ? std::min(heading + 8, m_naturalWidths[size_t(c)]) : m_naturalWidths[size_t(c)];
     }
+    applyColumnWidths();
+}
+
+void RecordTableView::setKeepColumnsInView(bool on)
+{
+    m_keepColumnsInView = on;
+    applyColumnWidths();
+}
+
+void RecordTableView::applyColumnWidths()
+{
+    const int n = int(m_naturalWidths.size());
+    if (!m_model || n != m_model->columnCount())
+        return;
+    // The widest text columns give way first: every column gets min(natural, cap), never less than
+    // its least width, with the largest cap that fits the view.
+    auto widthAt = [&](int c, int cap) {
+        return std::max(m_leastWidths[size_t(c)], std::min(m_naturalWidths[size_t(c)], cap));
+    };
+    auto total = [&](int cap) {
+        int sum = 0;
+        for (int c = 0; c < n; ++c)
+            sum += widthAt(c, cap);
+        return sum;
+    };
+    int cap = maxColumnWidth;
+    if (m_keepColumnsInView) {
+        const int room = viewport()->width();
+        while (cap > 0 && total(cap) > room)
+            --cap;
+    }
+    for (int c = 0; c < n; ++c)
+        setColumnWidth(c, widthAt(c, cap));
+}
+
+void RecordTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_keepColumnsInView)
+        applyColumnWidths();
 }
 
 QRect RecordTableView::actionRect(int row, const QString& name) const

@@ -88,7 +88,19 @@ template <class Row> struct RecordColumn {
     CellKind kind = CellKind::Text;
     std::function<ChipStyle(const Row&)> chip; // CellKind::Chip
     QList<CellAction> actions;                 // CellKind::Actions
+    // The whole value when text shows only part of it: the cell's tool tip.
+    std::function<QString(const Row&)> whole;
 };
+
+// A column that shows value cut to n characters (cutText) and the whole value as tool tip.
+template <class Row>
+RecordColumn<Row> cutColumn(QString heading, std::function<QString(const Row&)> value, int n,
+                            CellKind kind = CellKind::Mono)
+{
+    RecordColumn<Row> column{std::move(heading), [value, n](const Row& r) { return cutText(value(r), n); }, kind};
+    column.whole = std::move(value);
+    return column;
+}
 
 // Rows are shown from a list held elsewhere (a provider's value); the holder keeps it alive.
 template <class Row> class RecordTableModel : public RecordTableModelBase {
@@ -136,6 +148,8 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole:
             return c.text ? c.text(r) : QString();
+        case Qt::ToolTipRole:
+            return c.whole ? c.whole(r) : QVariant();
         case Qt::FontRole:
             return cellFont(c.kind);
         case CellKindRole:
@@ -208,6 +222,9 @@ public:
     RecordTableModelBase* recordModel() const { return m_model; }
     // Widths from the headings and up to sampleRows rows from the top.
     void fitColumns(int sampleRows = 200);
+    // On: the text columns give up width (their cells elided, down to their headings' width) so
+    // that every column, the last one (the row actions) too, stays inside the view.
+    void setKeepColumnsInView(bool on);
 
     // Where action `name` of a row is drawn, in viewport coordinates (empty when not shown).
     QRect actionRect(int row, const QString& name) const;
@@ -221,6 +238,7 @@ signals:
     void firstPainted();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -232,11 +250,16 @@ protected:
 
 private:
     int actionCount(int column) const;
+    void applyColumnWidths();
 
     RecordTableModelBase* m_model = nullptr;
     int m_action = 0;
     // The current cell moves by key: no text field opens on it (it would take the keys).
     bool m_keyMove = false;
+    // Widths the contents ask for (capped at maxColumnWidth), and the least a column may get.
+    std::vector<int> m_naturalWidths;
+    std::vector<int> m_leastWidths;
+    bool m_keepColumnsInView = false;
     int m_paints = 0;
     bool m_painted = false;
 };

@@ -74,8 +74,8 @@ std::vector<RecordColumn<UserProfile>> userColumns()
 {
     using C = RecordColumn<UserProfile>;
     std::vector<C> columns;
-    columns.push_back(C{QStringLiteral("ID"), [](const UserProfile& u) { return cutText(u.id, UsersScreen::idLength); },
-                        CellKind::Mono});
+    columns.push_back(cutColumn<UserProfile>(
+        QStringLiteral("ID"), [](const UserProfile& u) { return u.id; }, UsersScreen::idLength));
     columns.push_back(
         C{QStringLiteral("Name"), [](const UserProfile& u) { return u.fullName.value_or(QStringLiteral("-")); }});
     columns.push_back(
@@ -165,6 +165,8 @@ UsersScreen::UsersScreen(ProviderContainer& container, QWidget* parent) : Consum
     m_body->addWidget(m_empty);
 
     m_table = new RecordTableView;
+    // Long names or addresses are elided rather than pushing the edit and delete icons out of view.
+    m_table->setKeepColumnsInView(true);
     m_table->setObjectName(QStringLiteral("usersTable"));
     m_model = new RecordTableModel<UserProfile>(userColumns());
     m_table->setRecordModel(m_model);

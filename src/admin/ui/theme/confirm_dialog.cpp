@@ -17,7 +17,7 @@
 
 namespace korvane {
 
-ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent) : QDialog(parent)
+ConfirmDialog::ConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent) : FramedDialog(parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(options.title);
@@ -80,7 +80,7 @@ void ConfirmDialog::showEvent(QShowEvent* event)
     arrangeFocus();
     // ask() opens the dialog before its caller adds the content: arrange again once it has.
     QMetaObject::invokeMethod(this, &ConfirmDialog::arrangeFocus, Qt::QueuedConnection);
-    QDialog::showEvent(event);
+    FramedDialog::showEvent(event);
 }
 
 void ConfirmDialog::keyPressEvent(QKeyEvent* event)
@@ -161,7 +161,7 @@ void ConfirmDialog::setVisible(bool visible)
 {
     if (visible && !testAttribute(Qt::WA_Resized))
         fitToScreen();
-    QDialog::setVisible(visible);
+    FramedDialog::setVisible(visible);
 }
 
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const ConfirmDialogOptions& options, std::function<void()> onConfirm)

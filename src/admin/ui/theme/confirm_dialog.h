@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "admin/ui/theme/framed_dialog.h"
+
 #include <QString>
 #include <functional>
 
@@ -27,7 +28,7 @@ struct ConfirmDialogOptions {
 // beside the confirming button. It opens with its first content field focused, Tab runs
 // through the content before the buttons, and Escape cancels. Enter presses the focused button;
 // the default button (when one is set) answers Enter only from a text field.
-class ConfirmDialog : public QDialog {
+class ConfirmDialog : public FramedDialog {
     Q_OBJECT
 public:
     static constexpr int maxTitleLines = 3;

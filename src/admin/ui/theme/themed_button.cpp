@@ -61,6 +61,13 @@ void ThemedButton::paintEvent(QPaintEvent*)
         bg = bg.alpha() == 0 ? QColor(0, 0, 0x80, 0x1F) : bg.darker(115);
     }
     p.fillRect(rect(), bg);
+    if (m_kind == Kind::Raised && background() == QColor(Win98AdminTheme::silver)) {
+        // Silver on a silver dialog would not read as a button: the classic 2-pixel bevel, inverted
+        // while pressed.
+        const QColor light(Win98AdminTheme::white);
+        const QColor dark(Win98AdminTheme::black);
+        paintBevel(p, rect(), 2, isDown() ? dark : light, isDown() ? light : dark);
+    }
     if (m_kind == Kind::Outlined) {
         p.setPen(QColor(Win98AdminTheme::black));
         p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -108,7 +108,7 @@ private slots:
         f.startClient();
         UrlLauncher::setOpener([](const QUrl&) { return false; });
         QCoro::waitFor(f.auth()->signInWithGoogle());
-        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("Google sign-in was cancelled")));
+        QCOMPARE(f.authState(), AuthState::error(QStringLiteral("No web browser could be opened for Google sign-in")));
     }
 
     void googleStaysLoadingUntilTheDeepLink()
@@ -269,6 +269,10 @@ private slots:
         drainEvents(10);
         QCOMPARE(seen, (QStringList{AuthState::loading().toString(), AuthState::unauthenticated().toString()}));
         QVERIFY2(!console.withPrefix(line).isEmpty(), qPrintable(console.lines().join('\n')));
+        // The sign-in window is told the service may still hold the session.
+        const std::optional<QString> notice = f.container->read(signOutNoticeProvider);
+        QVERIFY(notice);
+        QCOMPARE(*notice, AuthNotifier::signOutNoticeText());
         f.emulator.clearFaults();
     }
 

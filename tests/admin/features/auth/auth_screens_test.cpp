@@ -206,7 +206,7 @@ private slots:
         QTest::newRow("network failure") << "network"
                                          << "An unexpected error occurred: Exception: Could not reach";
         QTest::newRow("browser not opened") << "browser"
-                                            << "Google sign-in was cancelled";
+                                            << "No web browser could be opened for Google sign-in";
     }
     void retryLeavesTheErrorView()
     {
@@ -391,7 +391,8 @@ private slots:
         UrlLauncher::setOpener([](const QUrl&) { return false; });
         click(root.gateViewAs<LoginScreen>()->googleButton());
         QVERIFY(waitUntil([&] { return root.gateViewAs<AuthErrorScreen>() != nullptr; }));
-        QCOMPARE(root.gateViewAs<AuthErrorScreen>()->message(), QStringLiteral("Google sign-in was cancelled"));
+        QCOMPARE(root.gateViewAs<AuthErrorScreen>()->message(),
+                 QStringLiteral("No web browser could be opened for Google sign-in"));
     }
 
     void passwordVisibilityToggles()
@@ -412,6 +413,66 @@ private slots:
         click(eye);
         QVERIFY(waitUntil([&] { return edit->echoMode() != QLineEdit::Normal; }));
         QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility_off"));
+    }
+
+    // The eye button under the pointer gets the classic 1-pixel raised edge (grey bottom and
+    // right) and nothing else changes; pressed, the edge turns sunken (grey top and left).
+    void visibilityButtonHoverIsClassic()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        QToolButton* eye = root.gateViewAs<LoginScreen>()->passwordVisibilityButton();
+        QTest::mouseMove(root.gateViewAs<LoginScreen>()->emailField()->lineEdit());
+        QVERIFY(waitUntil([&] { return !eye->underMouse(); }));
+        const QImage rest = eye->grab().toImage();
+        QTest::mouseMove(eye, eye->rect().center());
+        QVERIFY(waitUntil([&] { return eye->underMouse(); }));
+        drainEvents();
+        const QImage hover = eye->grab().toImage();
+        saveScreenshot(eye, QStringLiteral("auth_visibility_hover"));
+        const int w = hover.width(), h = hover.height();
+        const QColor grey(Win98AdminTheme::grey), white(Win98AdminTheme::white);
+        for (int x = 0; x < w; ++x)
+            QCOMPARE(hover.pixelColor(x, h - 1), grey);
+        for (int y = 0; y < h; ++y)
+            QCOMPARE(hover.pixelColor(w - 1, y), grey);
+        QCOMPARE(hover.pixelColor(0, 0), white);
+        QCOMPARE(hover.pixelColor(0, h / 2), white);
+        // Inside the edge the button looks as at rest: no gradient, no rounded face.
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x)
+                QVERIFY2(hover.pixel(x, y) == rest.pixel(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        QTest::mousePress(eye, Qt::LeftButton, {}, eye->rect().center());
+        const QImage pressed = eye->grab().toImage();
+        QCOMPARE(pressed.pixelColor(0, 0), grey);
+        QCOMPARE(pressed.pixelColor(w - 1, h - 1), white);
+        QTest::mouseRelease(eye, Qt::LeftButton, {}, eye->rect().center());
+    }
+
+    // The policy's box keeps its 16-pixel margin above the footer, whose own 16 pixels of padding
+    // come below it: 32 pixels between the box and CLOSE.
+    void privacyBoxKeepsItsMarginAboveTheFooter()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        root.gateViewAs<LoginScreen>()->privacyNotice()->click();
+        auto* policy = root.topAs<PrivacyPolicyScreen>();
+        QVERIFY(policy);
+        drainEvents();
+        QWidget* box = policy->body()->parentWidget();
+        const int boxBottom = box->mapTo(&root.app, QPoint(0, box->height())).y();
+        const int closeTop = policy->closeButton()->mapTo(&root.app, QPoint(0, 0)).y();
+        QCOMPARE(closeTop - boxBottom, 32);
+        const int boxLeft = box->mapTo(&root.app, QPoint(0, 0)).x();
+        const int dialogLeft = policy->titleBar()->mapTo(&root.app, QPoint(0, 0)).x();
+        QCOMPARE(boxLeft - dialogLeft, 16);
+        // Between them only the dialog's face: no white of the box.
+        const QImage shot = saveScreenshot(&root.app, QStringLiteral("auth_privacy_policy_margins"));
+        const int x = box->mapTo(&root.app, QPoint(box->width() / 2, 0)).x();
+        for (int y = boxBottom; y < closeTop; ++y)
+            QVERIFY2(shot.pixelColor(x, y) != QColor(Win98AdminTheme::white), qPrintable(QString::number(y)));
     }
 
     void titleBarButtonsChangeNothing()
@@ -512,6 +573,79 @@ private slots:
         click(signup->titleBar()->buttons().value(0));
         QVERIFY(root.top() == root.app.gate());
         QVERIFY(root.gateViewAs<AdminMainScreen>()->isVisible());
+    }
+
+    // After a sign-up that succeeded, SIGN UP (clicked or Enter) asks nothing more: a second request
+    // would be refused as "already registered" and replace the main window by the error view.
+    void signUpThatSucceededIsNeverShownAsAnError()
+    {
+        AuthFixture f;
+        f.startClient();
+        Root root(f);
+        root.gateViewAs<LoginScreen>()->signUpLink()->click();
+        auto* signup = root.topAs<SignupScreen>();
+        QVERIFY(signup);
+        type(signup->fullNameField(), QStringLiteral("Nowy Admin"));
+        type(signup->emailField(), QStringLiteral("nowy@korvane.app"));
+        type(signup->passwordField(), QStringLiteral("Secret123"));
+        type(signup->confirmPasswordField(), QStringLiteral("Secret123"));
+        clickCaption(signup->privacyBox());
+        QVERIFY(waitUntil([&] { return signup->signUpButton()->isActive(); }));
+        click(signup->signUpButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+        QVERIFY(waitUntil([&] { return !signup->signUpButton()->isLoading(); }));
+
+        QVERIFY(!signup->signUpButton()->isActive());
+        click(signup->signUpButton());
+        signup->confirmPasswordField()->lineEdit()->setFocus();
+        QTest::keyClick(signup->confirmPasswordField()->lineEdit(), Qt::Key_Return);
+        drainEvents(20);
+        QCOMPARE(f.emulator.requestCount(QStringLiteral("/signup")), 1);
+        QVERIFY(!signup->messageBox()->isVisible());
+        click(signup->titleBar()->buttons().value(0));
+        QVERIFY(root.top() == root.app.gate());
+        QVERIFY(root.gateViewAs<AdminMainScreen>());
+        QVERIFY(f.container->read(authStateProvider).isAuthenticated());
+    }
+
+    // LOGOUT always signs out here; when the service was not told, the sign-in window says that
+    // the service may still hold the session.
+    void failedSignOutIsToldOnTheSignInWindow()
+    {
+        AuthFixture f;
+        f.keepSessionFromEarlierRun();
+        f.startClient();
+        Root root(f);
+        auto* main = root.gateViewAs<AdminMainScreen>();
+        QVERIFY(main);
+        f.emulator.failNextRequests(100);
+        click(main->logoutButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<LoginScreen>() != nullptr; }));
+        QVERIFY(!f.client->currentSession());
+        auto* login = root.gateViewAs<LoginScreen>();
+        QVERIFY(waitUntil([&] { return login->messageBox()->isVisible(); }));
+        QCOMPARE(login->messageText()->text(),
+                 QStringLiteral("Signed out on this computer only: the authentication service was not reached and "
+                                "may still hold the session."));
+        drainEvents();
+        // Shown whole.
+        QLabel* text = login->messageText();
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        saveScreenshot(&root.app, QStringLiteral("auth_sign_out_not_confirmed"));
+
+        // A sign-out the service confirms says nothing.
+        f.emulator.clearFaults();
+        type(login->emailField(), kAdminEmail);
+        type(login->passwordField(), kAdminPassword);
+        QVERIFY(waitUntil([&] { return login->loginButton()->isActive(); }));
+        click(login->loginButton());
+        QVERIFY(waitUntil([&] { return root.gateViewAs<AdminMainScreen>() != nullptr; }));
+        click(root.gateViewAs<AdminMainScreen>()->logoutButton());
+        QVERIFY(waitUntil([&] { return f.emulator.requestCount(QStringLiteral("/logout")) >= 2; }));
+        drainEvents(20);
+        QVERIFY(root.gateViewAs<LoginScreen>());
+        QVERIFY(!root.gateViewAs<LoginScreen>()->messageBox()->isVisible());
     }
 
     void refusedSignUpShowsTheMessageAboveTheErrorView()

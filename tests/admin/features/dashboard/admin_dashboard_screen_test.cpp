@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 using namespace korvane;
 using namespace korvane::dashboard_screen;
@@ -335,30 +336,65 @@ private slots:
         d->cancelButton()->click();
     }
 
-    // An entry's height is that of its wrapped text, whether it fits on one line or not.
+    // An entry's height is that of its wrapped text, whether it fits on one line or not; lines
+    // break between words ("wraps", never "wr|aps"), and only a word wider than the line inside.
     void changelogRowHeights_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("width");
-        QTest::newRow("short") << QStringLiteral("Change 1") << 480;
-        QTest::newRow("empty") << QString() << 480;
-        QTest::newRow("wraps at words") << QStringLiteral("word ").repeated(40) << 200;
-        QTest::newRow("unbroken") << QString(400, QChar('x')) << 200;
-        QTest::newRow("line break") << QStringLiteral("first\nsecond") << 480;
-        QTest::newRow("line separator") << QStringLiteral("first") + QChar::LineSeparator + "second" << 480;
-        QTest::newRow("tab") << QStringLiteral("a\tb") << 480;
-        QTest::newRow("narrow view") << QStringLiteral("Change 1") << 10;
+        QTest::addColumn<int>("lines"); // -1: more than one
+        QTest::newRow("short") << QStringLiteral("Change 1") << 480 << 1;
+        QTest::newRow("empty") << QString() << 480 << 1;
+        QTest::newRow("wraps at words") << QStringLiteral("word wraps ").repeated(40) << 200 << -1;
+        QTest::newRow("unbroken") << QString(400, QChar('x')) << 200 << -1;
+        QTest::newRow("line break") << QStringLiteral("first\nsecond") << 480 << 2;
+        QTest::newRow("line separator") << QStringLiteral("first") + QChar::LineSeparator + "second" << 480 << 2;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << 480 << 1;
+        QTest::newRow("narrow view") << QStringLiteral("Change 1") << 10 << -1;
     }
     void changelogRowHeights()
     {
         QFETCH(QString, line);
         QFETCH(int, width);
+        QFETCH(int, lines);
         const ChangelogView view({line}, 400);
+        const int textWidth = std::max(1, width - ChangelogView::indent);
+        const QStringList wrapped = ChangelogView::wrappedLines(view.font(), line, textWidth);
+        if (lines > 0)
+            QCOMPARE(wrapped.size(), lines);
+        else
+            QVERIFY(wrapped.size() > 1);
         const QFontMetrics fm = view.fontMetrics();
-        const QRect wrapped =
-            fm.boundingRect(QRect(0, 0, std::max(1, width - ChangelogView::indent), 1 << 20),
-                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, line);
-        QCOMPARE(view.rowHeight(line, width), std::max(wrapped.height(), fm.height()) + ChangelogView::gapBelow);
+        const int height = int(std::ceil(wrapped.size() * ChangelogView::lineHeight(view.font())));
+        QCOMPARE(view.rowHeight(line, width), std::max(height, fm.height()) + ChangelogView::gapBelow);
+        for (const QString& shown : wrapped) {
+            if (line.contains(QLatin1String("wraps"))) // whole words only
+                for (const QString& word : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    QVERIFY2(word == QLatin1String("word") || word == QLatin1String("wraps"), qPrintable(shown));
+            if (shown.trimmed().size() > 1)
+                QVERIFY2(fm.horizontalAdvance(shown.trimmed()) <= textWidth, qPrintable(shown));
+        }
+    }
+
+    // The update dialog's notes break between words at the width they are shown at.
+    void changelogInTheDialogWrapsAtWords()
+    {
+        const QString entry = QStringLiteral("The users table wraps long names at word boundaries instead of cutting "
+                                             "them in the middle of a word, and ids show their whole value");
+        open();
+        ConfirmDialog* d =
+            page->_showUpdateDialog({QStringLiteral("2.0.0"), QStringLiteral("2026-12-01"), QString(), {entry}});
+        test::drainEvents();
+        auto* view = d->findChild<ChangelogView*>();
+        QVERIFY(view);
+        const int textWidth = view->viewport()->width() - ChangelogView::indent;
+        const QStringList shown = ChangelogView::wrappedLines(view->font(), entry, textWidth);
+        QVERIFY(shown.size() > 1);
+        QCOMPARE(shown.join(QString()), entry);
+        for (const QString& line : shown)
+            QVERIFY2(line.endsWith(QLatin1Char(' ')) || entry.endsWith(line), qPrintable(line));
+        test::saveScreenshot(d, "dashboard_update_dialog_wrapped");
+        d->cancelButton()->click();
     }
 
     // A changelog far taller than the screen opens, stays within the screen and scrolls inside.

@@ -247,6 +247,45 @@ private slots:
         test::saveScreenshot(page.get(), "database_weight_entries");
     }
 
+    // Ids cut to 12 (or, for the owner, 8) characters show the whole value as tool tip; a whole id
+    // has none.
+    void cutIdsShowTheWholeValueAsToolTip_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("entry id cut at 12") << 1 << 0 << "1797490061630_29";
+        QTest::newRow("owner id cut at 8") << 0 << 1 << "1797490061629";
+        QTest::newRow("entry id of 12") << 0 << 0 << "";
+    }
+    void cutIdsShowTheWholeValueAsToolTip()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, tip);
+        f->addUser("1797490061629", t0);
+        {
+            test::RawDb raw = f->raw();
+            addWeight(raw, "179749006163", "1797490061629", 80, t0);
+            addWeight(raw, "1797490061630_29", "1797490061629", 81, t0 - 86400);
+        }
+        open();
+        select("weight_entries");
+        RecordTableView* view = table()->view();
+        const QModelIndex cell = view->model()->index(row, column);
+        const QPoint at = view->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        if (tip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+        } else {
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), plainToolTip(tip));
+        }
+        test::hideToolTipNow();
+        QVERIFY(test::waitUntil([] { return !QToolTip::isVisible(); }));
+    }
+
     void weightTableStopsAtTheQueryLimit()
     {
         f->addUser("u1", t0);

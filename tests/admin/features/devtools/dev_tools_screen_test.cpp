@@ -312,21 +312,21 @@ private slots:
                                  << "Clear"
                                  << "warning"
                                  << "Cleared all weights"
-                                 << "Cleared all weights" << QColor(0xFFFF8000);
+                                 << "Cleared all weights – demo only, nothing was deleted" << QColor(0xFFFF8000);
         QTest::newRow("exercises") << "clearExercisesButton"
                                    << "Clear exercises?"
                                    << "Permanently delete all exercises. Cannot be undone."
                                    << "Clear"
                                    << "warning"
                                    << "Cleared all exercises"
-                                   << "Cleared all exercises" << QColor(0xFFFF8000);
+                                   << "Cleared all exercises – demo only, nothing was deleted" << QColor(0xFFFF8000);
         QTest::newRow("reset") << "resetAllButton"
                                << "RESET ALL DATA?"
                                << "This will delete ALL data including users, photos, workouts. CANNOT BE UNDONE!"
                                << "RESET EVERYTHING"
                                << "error"
                                << "RESET ALL DATA executed"
-                               << "All data reset" << QColor(0xFFFF0000);
+                               << "All data reset – demo only, nothing was deleted" << QColor(0xFFFF0000);
     }
     void dangerZoneOnlyReports()
     {
@@ -370,6 +370,15 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->text(), snack);
         QCOMPARE(bar->background(), snackColour);
+        // The report and the note that nothing was deleted are one line of one bar.
+        auto* label = bar->findChild<QLabel*>();
+        QVERIFY(label);
+        QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(label->height())));
+        const QImage shot =
+            test::saveScreenshot(page.get(), "devtools_danger_zone_" + QString(QTest::currentDataTag()));
+        const QPoint inBar = bar->geometry().topLeft() + QPoint(4, 4);
+        QCOMPARE(shot.pixelColor(inBar * shot.devicePixelRatio()), snackColour);
         // Nothing was deleted.
         test::RawDb raw = f->raw();
         QCOMPARE(raw.scalar("SELECT (SELECT count(*) FROM user_profiles) || (SELECT count(*) FROM weight_entries) || "

@@ -127,9 +127,12 @@ private slots:
         QVERIFY(dialog->rect().contains(send));
         const QImage shot = test::saveScreenshot(dialog, QStringLiteral("notifications_send_dialog_") +
                                                              QString(QTest::currentDataTag()).replace(' ', '_'));
-        // Ink of the message reaches no further than the dialog's right margin.
+        // Ink of the message reaches no further than the dialog's right margin (the dialog's own
+        // frame lies beyond it).
         const int right = inDialog.right();
-        QCOMPARE(test::countPixels(shot, QRect(right + 1, inDialog.top(), shot.width() - right - 1, inDialog.height()),
+        QCOMPARE(test::countPixels(shot,
+                                   QRect(right + 1, inDialog.top(), shot.width() - right - 1 - FramedDialog::frameWidth,
+                                         inDialog.height()),
                                    [](QRgb px) { return test::isDarkInk(px); }),
                  0);
         QVERIFY(test::countPixels(shot, inDialog, [](QRgb px) { return test::isDarkInk(px); }) > 0);

@@ -14,6 +14,8 @@
 #include "core/platform/debug_console.h"
 #include "tests/admin/ui/theme/pixel_helpers.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/tool_tip.h"
+#include "admin/ui/theme/plain_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace korvane;
@@ -432,6 +435,51 @@ private slots:
         QVERIFY(confirm(e));
         QVERIFY(test::waitUntil([&] { return !e; }));
         QCOMPARE(f->raw().scalar("SELECT email FROM user_profiles"), email);
+    }
+
+    // Long names and addresses give way: the edit and delete icons stay inside the table at any
+    // width, and in the same place after a reload; a cut id shows its whole value as tool tip.
+    void actionsStayInViewAndCutIdsShowTheirValue()
+    {
+        f->addUser("1797490061629", t0, QString(300, QChar('N')), QString(400, QChar('e')) + "@korvane.test");
+        f->addUser("u2", t0 - 60, QStringLiteral("Short"), QStringLiteral("s@korvane.test"));
+        open();
+        RecordTableView* table = page->table();
+        const auto checkActions = [&](const char* shot) {
+            test::drainEvents();
+            for (int row = 0; row < 2; ++row) {
+                const QRect del = table->actionRect(row, "delete");
+                QVERIFY2(
+                    table->viewport()->rect().contains(del),
+                    qPrintable(
+                        QStringLiteral("%1 at %2 in %3").arg(row).arg(del.right()).arg(table->viewport()->width())));
+            }
+            QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+            const QImage image = test::saveScreenshot(page.get(), QString::fromLatin1(shot));
+            const QRect del = table->actionRect(0, "delete");
+            const QRect onPage(table->viewport()->mapTo(page.get(), del.topLeft()), del.size());
+            QVERIFY(test::countPixels(image, onPage, [](QRgb px) { return test::isReddish(px); }) > 0);
+        };
+        for (int width : {1080, 760}) {
+            page->resize(width, 700);
+            checkActions(width == 760 ? "users_long_cells_narrow" : "users_long_cells");
+        }
+        const QRect before = table->actionRect(0, "edit");
+        QTest::mouseClick(page->findChild<Win98Button*>("refreshButton"), Qt::LeftButton);
+        waitForTable();
+        QVERIFY(test::waitUntil([&] { return page->shownState() == QLatin1String("table"); }));
+        test::drainEvents();
+        QCOMPARE(table->actionRect(0, "edit"), before);
+        checkActions("users_long_cells_reloaded");
+
+        // The id column shows 8 characters and tells the whole id.
+        QCOMPARE(cell(0, 0), QStringLiteral("17974900..."));
+        const QPoint at = table->visualRect(page->model()->index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), plainToolTip(QStringLiteral("1797490061629")));
+        test::hideToolTipNow();
     }
 
     void failingListShowsTheErrorAndRefreshRetries()

@@ -287,7 +287,12 @@ void ThemeHelpersTest::confirmDialogButtons()
     QVERIFY(dialog->cancelButton()->x() < dialog->confirmButton()->x());
     const QImage face = render(dialog->confirmButton());
     const QRgb expected = destructive ? Win98AdminTheme::danger : Win98AdminTheme::silver;
-    KORVANE_COMPARE_PIXEL(face, 1, 1, expected);
+    KORVANE_COMPARE_PIXEL(face, 4, 4, expected);
+    if (!destructive) {
+        // A silver button is drawn as one: the classic raised bevel.
+        KORVANE_COMPARE_PIXEL(face, 0, 0, Win98AdminTheme::white);
+        KORVANE_COMPARE_PIXEL(face, face.width() - 1, face.height() - 1, Win98AdminTheme::black);
+    }
     const std::function<bool(QRgb)> ink = destructive
                                               ? std::function<bool(QRgb)>([](QRgb c) { return c == 0xFFFFFFFF; })
                                               : std::function<bool(QRgb)>(korvane::test::isDarkInk);

@@ -58,6 +58,8 @@ protected:
         });
     }
 
+    state::Ref& ref() { return m_ref; }
+
 private:
     state::Ref m_ref;
 };

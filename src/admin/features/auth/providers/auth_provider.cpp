@@ -12,8 +12,9 @@ QString unexpected(const std::exception_ptr& e)
 }
 } // namespace
 
-AuthNotifier::AuthNotifier(SupabaseClient* client)
-    : StateNotifier(AuthState::initial()), m_client(client), m_context(std::make_unique<QObject>())
+AuthNotifier::AuthNotifier(SupabaseClient* client, SignOutNotice signOutNotice)
+    : StateNotifier(AuthState::initial()), m_client(client), m_signOutNotice(std::move(signOutNotice)),
+      m_context(std::make_unique<QObject>())
 {
     // Every announced change decides the state by its session alone; the kind of event is not looked at.
     QObject::connect(m_client, &SupabaseClient::authStateChanged, m_context.get(),
@@ -37,6 +38,23 @@ void AuthNotifier::_checkSession()
     _set(_fromSession(m_client->currentSession()));
 }
 
+void AuthNotifier::_notice(std::optional<QString> text)
+{
+    if (!m_signOutNotice)
+        return;
+    try {
+        m_signOutNotice(std::move(text));
+    } catch (const state::ContainerDisposedError&) {
+        // The run is ending: nobody is left to read it.
+    }
+}
+
+QString AuthNotifier::signOutNoticeText()
+{
+    return QStringLiteral("Signed out on this computer only: the authentication service was not reached and may still "
+                          "hold the session.");
+}
+
 void AuthNotifier::_set(AuthState next)
 {
     // The operation and the event of one sign-in both report the same user; publish it once.
@@ -48,6 +66,7 @@ void AuthNotifier::_set(AuthState next)
 QCoro::Task<> AuthNotifier::signInWithEmail(QString email, QString password)
 {
     auto self = shared_from_this();
+    _notice(std::nullopt);
     _set(AuthState::loading());
     std::optional<AuthState> outcome;
     try {
@@ -65,6 +84,7 @@ QCoro::Task<> AuthNotifier::signInWithEmail(QString email, QString password)
 QCoro::Task<> AuthNotifier::signUpWithEmail(QString email, QString password, QString fullName)
 {
     auto self = shared_from_this();
+    _notice(std::nullopt);
     _set(AuthState::loading());
     std::optional<AuthState> outcome;
     try {
@@ -85,12 +105,13 @@ QCoro::Task<> AuthNotifier::signUpWithEmail(QString email, QString password, QSt
 QCoro::Task<> AuthNotifier::signInWithGoogle()
 {
     auto self = shared_from_this();
+    _notice(std::nullopt);
     _set(AuthState::loading());
     try {
         const bool opened = co_await m_client->signInWithOAuth(QStringLiteral("google"), SupabaseClient::kRedirectUrl);
         // Opened: stay loading until the client announces the completed sign-in.
         if (!opened)
-            _set(AuthState::error(QStringLiteral("Google sign-in was cancelled")));
+            _set(AuthState::error(QStringLiteral("No web browser could be opened for Google sign-in")));
     } catch (const AuthException& e) {
         _set(AuthState::error(e.message()));
     } catch (...) {
@@ -100,6 +121,8 @@ QCoro::Task<> AuthNotifier::signInWithGoogle()
 
 QCoro::Task<> AuthNotifier::signOut()
 {
+    auto self = shared_from_this();
+    _notice(std::nullopt);
     _set(AuthState::loading());
     // The client drops the session (and the kept copy) and announces the sign-out before its
     // request goes out: that announcement shows the sign-in window, whatever the service answers
@@ -108,7 +131,9 @@ QCoro::Task<> AuthNotifier::signOut()
     try {
         co_await m_client->signOut();
     } catch (...) {
-        debugPrint(QStringLiteral("Sign out failed: ") + errorText(std::current_exception()));
+        const QString failure = errorText(std::current_exception());
+        debugPrint(QStringLiteral("Sign out failed: ") + failure);
+        _notice(signOutNoticeText());
     }
 }
 

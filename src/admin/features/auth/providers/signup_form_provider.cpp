@@ -97,8 +97,11 @@ void SignupFormNotifier::togglePrivacyAcceptance()
 
 QCoro::Task<> SignupFormNotifier::submit()
 {
+    // An account made here has already signed in: a second SIGN UP would only be refused as
+    // "already registered", and that refusal would replace the signed-in state by an error.
+    const bool valid = SignupFormStateX::isValid(state());
     return runSubmit(
-        SignupFormStateX::isValid(state()),
+        valid && !ref().read(authStateProvider).isAuthenticated(),
         [](AuthNotifier& auth, const SignupFormState& form) {
             return auth.signUpWithEmail(form.email, form.password, form.fullName);
         },

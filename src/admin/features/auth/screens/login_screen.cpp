@@ -147,7 +147,9 @@ void LoginScreen::build()
     setVisibilityIcon(passwordVisibilityButton(), form.obscurePassword);
     m_rememberMe->setValue(form.rememberMe);
 
-    showGeneralError(form.generalError);
+    // A sign-out the service did not confirm is told here, unless the form has its own message.
+    const std::optional<QString> signOutNotice = watch(signOutNoticeProvider);
+    showGeneralError(form.generalError ? form.generalError : signOutNotice);
     ProviderContainer& c = container();
     showSubmit(LoginFormStateX::isValid(form) && !form.isSubmitting, form.isSubmitting,
                [&c] { c.readNotifier(loginFormProvider)->submit(); });

@@ -86,7 +86,8 @@ void PrivacyPolicyScreen::build()
     // The white sunken box keeps its place; only its content scrolls.
     auto* margin = new QWidget(frame->dialog());
     auto* marginLayout = new QVBoxLayout(margin);
-    marginLayout->setContentsMargins(16, 16, 16, 0);
+    // 16 pixels on every side, the bottom too: the footer's own padding comes below it.
+    marginLayout->setContentsMargins(16, 16, 16, 16);
     auto* box = new AuthBox({QColor(Win98AdminTheme::white), 0, {}, true, {}}, margin);
     marginLayout->addWidget(box);
     dialog->addWidget(margin, 1);

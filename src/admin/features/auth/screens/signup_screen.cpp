@@ -28,7 +28,8 @@ SignupScreen::SignupScreen(ProviderContainer& container, QWidget* parent)
     focusOnShow(this, m_fullName->lineEdit());
     submitOnEnter({m_fullName, emailField(), passwordField(), m_confirm}, [this] {
         const SignupFormState form = this->container().read(signupFormProvider);
-        if (SignupFormStateX::isValid(form) && !form.isSubmitting)
+        if (SignupFormStateX::isValid(form) && !form.isSubmitting &&
+            !this->container().read(authStateProvider).isAuthenticated())
             this->container().readNotifier(signupFormProvider)->submit();
     });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
@@ -101,6 +102,8 @@ QWidget* SignupScreen::buildBody()
 void SignupScreen::build()
 {
     const SignupFormState form = watch(signupFormProvider);
+    // Once signed in (this sign-up succeeded), SIGN UP has nothing left to do.
+    const bool signedIn = watch(authStateProvider).isAuthenticated();
 
     m_fullName->setErrorText(form.fullNameError);
     emailField()->setErrorText(form.emailError);
@@ -118,7 +121,7 @@ void SignupScreen::build()
 
     showGeneralError(form.generalError);
     ProviderContainer& c = container();
-    showSubmit(SignupFormStateX::isValid(form) && !form.isSubmitting, form.isSubmitting,
+    showSubmit(SignupFormStateX::isValid(form) && !form.isSubmitting && !signedIn, form.isSubmitting,
                [&c] { c.readNotifier(signupFormProvider)->submit(); });
 }
 

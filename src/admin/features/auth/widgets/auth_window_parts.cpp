@@ -333,9 +333,40 @@ QWidget* buildOrSeparator(QWidget* parent)
     return row;
 }
 
+namespace {
+
+// The eye button of a password field, drawn in the classic look: flat at rest, a 1-pixel raised
+// bevel under the pointer, sunken while pressed (the style's hover would be a rounded gradient).
+class VisibilityButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const bool pressed = isDown();
+        const bool hovered = underMouse() && isEnabled();
+        if (pressed)
+            paintBevel(p, rect(), 1, kGrey, kWhite);
+        else if (hovered)
+            paintBevel(p, rect(), 1, kWhite, kGrey);
+        const QSize size = iconSize();
+        QRect target(QPoint(), size);
+        target.moveCenter(rect().center());
+        if (pressed)
+            target.translate(1, 1);
+        icon().paint(&p, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        if (hasFocus())
+            paintFocusRect(p, rect().adjusted(2, 2, -2, -2));
+    }
+};
+
+} // namespace
+
 QToolButton* buildVisibilityButton(std::function<void()> onToggle, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new VisibilityButton(parent);
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(24, 24);
