@@ -3,6 +3,7 @@
 
 #include "core/foundation/errors.h"
 #include "admin/services/brain_api_service_internal.h"
+#include "admin/services/reply_deadline.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -131,18 +132,18 @@ QCoro::Task<BrainApiService::Answer> BrainApiService::_send(QString method, QStr
     QPointer<QNetworkReply> guard(reply.get());
     const qint64 cap = m_config.maxMessageBytes;
     const auto tooLarge = abortWhenOver(reply.get(), cap);
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(timeout);
+    // The deadline's abort also gives the connection back: Qt queues further requests behind
+    // open ones to the same host.
+    const auto timedOut = abortAfter(reply.get(), timeout);
+    co_await qCoro(reply.get()).waitForFinished();
     if (!guard) {
         (void)reply.release();
         throw ClientException(QStringLiteral("Request cancelled"));
     }
     if (*tooLarge)
         throw ClientException(QStringLiteral("Answer larger than %1 bytes").arg(cap));
-    if (!finished) {
-        // Give the connection back: Qt queues further requests behind open ones to the same host.
-        reply->abort();
+    if (*timedOut)
         throw TimeoutException(timeout);
-    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw ClientException(reply->errorString());

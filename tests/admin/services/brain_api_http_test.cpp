@@ -3,11 +3,13 @@
 #include "core/foundation/errors.h"
 #include "admin/services/brain_api_service.h"
 #include "tests/support/test_env.h"
+#include "tests/support/threaded_http_server.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <cstring>
 #include <memory>
 
@@ -152,6 +154,7 @@ private slots:
     void timeOuts_data();
     void timeOuts();
     void timedOutRequestsDoNotBlockLaterOnes();
+    void answerAndDeadlineInOneTurn();
     void refusedConnection();
     void serviceActionNeverFails_data();
     void serviceActionNeverFails();
@@ -420,6 +423,40 @@ void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
         QVERIFY(await(std::move(task)).contains(QLatin1String("TimeoutException after 0:00:00.250000")));
     m_sim->clearFaults();
     QCOMPARE(failureOf(service, QStringLiteral("containers")), QString());
+}
+
+// The answer comes in while the event loop is held past the request's deadline, so the reply's end
+// and the deadline meet in one turn of the loop. The request ends once, as answered or as timed
+// out, and nothing of it runs after that (QCoro 0.8's own time-out resumed the freed wait again).
+void TestBrainApiHttp::answerAndDeadlineInOneTurn()
+{
+    korvane::test::ThreadedHttpServer server(
+        korvane::test::ThreadedHttpServer::jsonAnswer(R"({"hostname":"brain-pc"})"), 20);
+    QVERIFY(server.port());
+    BrainApiService service(BrainApiService::Config{kHost, server.port(), 5000ms, 0.01}); // reads: 50 ms
+    for (int round = 0; round < 3; ++round) {
+        std::optional<QString> outcome;
+        auto request = [&]() -> QCoro::Task<> {
+            try {
+                co_await service.getSystemInfo();
+                outcome = QString();
+            } catch (const std::exception& e) {
+                outcome = errorText(e);
+            }
+        };
+        auto task = request();
+        QVERIFY(korvane::test::waitUntil([&] { return server.requestsRead() > round; }));
+        QElapsedTimer held;
+        held.start();
+        while (server.requestsAnswered() <= round || held.elapsed() < 150)
+            QThread::msleep(5);
+        QThread::msleep(100); // the client's network thread takes the answer in meanwhile
+        QVERIFY(korvane::test::waitUntil([&] { return outcome.has_value(); }));
+        QVERIFY2(outcome->isEmpty() || outcome->endsWith(QLatin1String("TimeoutException after 0:00:00.050000: "
+                                                                       "Future not completed")),
+                 qPrintable(*outcome));
+        korvane::test::drainEvents(); // whatever was queued behind the end runs now
+    }
 }
 
 void TestBrainApiHttp::refusedConnection()
