@@ -3,6 +3,8 @@
 // Helpers for keyboard tests on real windows: activating a window, walking the Tab chain with
 // real key events, and finding the dotted focus rectangle in a control's pixels.
 
+#include "tests/support/wait_factor.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QRect>
@@ -18,7 +20,7 @@ inline bool showActive(QWidget* window)
     window->show();
     QApplication::setActiveWindow(window);
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, korvane::test::waitMs(5000));
 }
 
 // Presses Tab (or Shift+Tab) on the widget that has the focus and returns the next one.

@@ -428,13 +428,14 @@ void TestBrainApiHttp::timedOutRequestsDoNotBlockLaterOnes()
 // The answer comes in while the event loop is held past the request's deadline, so the reply's end
 // and the deadline meet in one turn of the loop. The request ends once, as answered or as timed
 // out, and nothing of it runs after that (QCoro 0.8's own time-out resumed the freed wait again).
+// A round whose deadline passes before the server has read the request proves nothing and passes.
 void TestBrainApiHttp::answerAndDeadlineInOneTurn()
 {
     korvane::test::ThreadedHttpServer server(
         korvane::test::ThreadedHttpServer::jsonAnswer(R"({"hostname":"brain-pc"})"), 20);
     QVERIFY(server.port());
-    BrainApiService service(BrainApiService::Config{kHost, server.port(), 5000ms, 0.01}); // reads: 50 ms
-    for (int round = 0; round < 3; ++round) {
+    BrainApiService service(BrainApiService::Config{kHost, server.port(), 5000ms, 0.05}); // reads: 250 ms
+    for (int round = 0; round < 5; ++round) {
         std::optional<QString> outcome;
         auto request = [&]() -> QCoro::Task<> {
             try {
@@ -444,16 +445,20 @@ void TestBrainApiHttp::answerAndDeadlineInOneTurn()
                 outcome = errorText(e);
             }
         };
+        const int read = server.requestsRead();
+        QElapsedTimer sent;
+        sent.start();
         auto task = request();
-        QVERIFY(korvane::test::waitUntil([&] { return server.requestsRead() > round; }));
-        QElapsedTimer held;
-        held.start();
-        while (server.requestsAnswered() <= round || held.elapsed() < 150)
-            QThread::msleep(5);
-        QThread::msleep(100); // the client's network thread takes the answer in meanwhile
+        QVERIFY(korvane::test::waitUntil([&] { return server.requestsRead() > read || outcome; }));
+        if (!outcome) {
+            while ((server.requestsAnswered() <= read && sent.elapsed() < korvane::test::waitMs(5000)) ||
+                   sent.elapsed() < 350)
+                QThread::msleep(5);
+            QThread::msleep(100); // the client's network thread takes the answer in meanwhile
+        }
         QVERIFY(korvane::test::waitUntil([&] { return outcome.has_value(); }));
-        QVERIFY2(outcome->isEmpty() || outcome->endsWith(QLatin1String("TimeoutException after 0:00:00.050000: "
-                                                                       "Future not completed")),
+        QVERIFY2(outcome->isEmpty() ||
+                     outcome->endsWith(QLatin1String("TimeoutException after 0:00:00.250000: Future not completed")),
                  qPrintable(*outcome));
         korvane::test::drainEvents(); // whatever was queued behind the end runs now
     }

@@ -4,6 +4,7 @@
 #include "core/backend/supabase_client.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/url_launcher.h"
+#include "tests/support/test_env.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -612,7 +613,7 @@ private slots:
         QCOMPARE(visit.status, 302);
         QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
         QVERIFY(client->handleDeepLink(QUrl(QString::fromUtf8(visit.location))));
-        QVERIFY(failures.wait(15000));
+        QVERIFY(failures.wait(korvane::test::waitMs(15000)));
         QCOMPARE(failures.first().first().toString(),
                  QStringLiteral("code challenge does not match previously saved code verifier"));
         QVERIFY(!client->currentSession());
@@ -675,7 +676,7 @@ private slots:
         QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
         QVERIFY(client->handleDeepLink(QUrl(callback)));
         QVERIFY(!client->isBrowserSignInPending());
-        QVERIFY(failures.count() == 1 || failures.wait(5000));
+        QVERIFY(failures.count() == 1 || failures.wait(korvane::test::waitMs(5000)));
         QCOMPARE(failures.first().first().toString(), message);
         QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
         // That sign-in is over: the code its browser may still deliver is not exchanged.

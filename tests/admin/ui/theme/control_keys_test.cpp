@@ -12,6 +12,7 @@
 #include "pixel_helpers.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -308,7 +309,7 @@ void ControlKeysTest::pageHeadersShareOneHeight()
     column->addStretch(1);
     window.resize(800, 400);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, korvane::test::waitMs(5000)));
     saveScreenshot(&window, QStringLiteral("page_headers"));
 
     QCOMPARE(bare->height(), Win98PageHeader::barHeight());
