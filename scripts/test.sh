@@ -30,6 +30,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_s
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# A wall-clock wait in a test is a limit for a hang (tests/support/wait_factor.h): here twice its
+# idle length, for a machine that runs tests side by side and maybe other builds, and three times
+# that again in this sanitized build.
+export KORVANE_TEST_WAIT_FACTOR=${KORVANE_TEST_WAIT_FACTOR:-2}
 # The tests' temporary files (SQLite databases, sockets, keyrings) in memory where the machine has
 # a memory file system: on disk, SQLite's syncs made the database tests wait more than they worked.
 if [[ -d /dev/shm && -w /dev/shm ]]; then

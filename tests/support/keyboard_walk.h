@@ -4,6 +4,8 @@
 // real key events, finding every control the pointer can work (to hold it to the walk) and
 // finding the dotted focus rectangle in a control's pixels.
 
+#include "tests/support/wait_factor.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -35,7 +37,7 @@ inline bool showActive(QWidget* window)
     window->show();
     QApplication::setActiveWindow(window);
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, korvane::test::waitMs(5000));
 }
 
 // Presses Tab (or Shift+Tab) on the widget that has the focus and returns the next one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/wait_factor.h"
+
 #include <QCoroTask>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,12 +10,13 @@
 
 namespace korvane::test {
 
-// Spins the event loop until pred holds or timeoutMs passes; returns pred().
+// Spins the event loop until pred holds or the hang limit waitMs(timeoutMs) passes; returns pred().
 inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
 {
+    const int limit = waitMs(timeoutMs);
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < timeoutMs) {
+    while (!pred() && t.elapsed() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QTest::qSleep(1);
     }

@@ -3,6 +3,7 @@
 
 #include "core/foundation/errors.h"
 #include "admin/services/brain_api_service_internal.h"
+#include "admin/services/reply_deadline.h"
 
 #include <QCoroNetworkReply>
 #include <QDeadlineTimer>
@@ -96,28 +97,6 @@ std::shared_ptr<bool> abortWhenOver(QNetworkReply* reply, qint64 cap)
 // Aborts the reply once timeout has passed, never before: a coarse timer (QCoro's own wait uses
 // one) may fire up to 5 % early, so the timer is precise and checks the deadline as well. The
 // abort also gives the connection back, as Qt queues further requests to the host behind it.
-std::shared_ptr<bool> abortAtDeadline(QNetworkReply* reply, std::chrono::milliseconds timeout)
-{
-    auto timedOut = std::make_shared<bool>(false);
-    const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timer, deadline, timedOut] {
-        const qint64 left = deadline.remainingTimeNSecs();
-        if (left > 0) {
-            timer->start(std::chrono::milliseconds((left + 999999) / 1000000));
-            return;
-        }
-        if (reply->isFinished())
-            return;
-        *timedOut = true;
-        reply->abort();
-    });
-    timer->start(timeout);
-    return timedOut;
-}
-
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const
     {
@@ -158,7 +137,9 @@ QCoro::Task<BrainApiService::Answer> BrainApiService::_send(QString method, QStr
     QPointer<QNetworkReply> guard(reply.get());
     const qint64 cap = m_config.maxMessageBytes;
     const auto tooLarge = abortWhenOver(reply.get(), cap);
-    const auto timedOut = abortAtDeadline(reply.get(), timeout);
+    // The deadline's abort also gives the connection back: Qt queues further requests behind
+    // open ones to the same host.
+    const auto timedOut = abortAfter(reply.get(), timeout);
     co_await qCoro(reply.get()).waitForFinished();
     if (!guard) {
         (void)reply.release();

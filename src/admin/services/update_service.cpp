@@ -3,6 +3,7 @@
 #include "core/foundation/errors.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
+#include "admin/services/reply_deadline.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -84,9 +85,9 @@ QCoro::Task<Fetched> fetch(QUrl url, int timeoutMs)
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [watch](qint64 received, qint64 total) { watch(std::max(received, total)); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [watch, reply] { watch(reply->bytesAvailable()); });
-    const bool finished = co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(timeoutMs));
-    if (!finished) {
-        reply->abort();
+    const auto timedOut = abortAfter(reply, std::chrono::milliseconds(timeoutMs));
+    co_await qCoro(reply).waitForFinished();
+    if (*timedOut) {
         out.timedOut = true;
         co_return out;
     }

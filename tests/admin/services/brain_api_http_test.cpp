@@ -3,6 +3,7 @@
 #include "core/foundation/errors.h"
 #include "admin/services/brain_api_service.h"
 #include "tests/support/test_env.h"
+#include "tests/support/threaded_http_server.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
+#include <QThread>
 #include <cstring>
 #include <memory>
 
@@ -157,6 +159,7 @@ private slots:
     void timedOutRequestsDoNotBlockLaterOnes();
     void timeOutsNeverFireEarly_data();
     void timeOutsNeverFireEarly();
+    void answerAndDeadlineInOneTurn();
     void refusedConnection();
     void serviceActionNeverFails_data();
     void serviceActionNeverFails();
@@ -485,6 +488,45 @@ void TestBrainApiHttp::timeOutsNeverFireEarly()
                  qPrintable(QStringLiteral("failed after %1 ms of %2").arg(double(elapsedNs) / 1e6).arg(limitMs)));
     }
     m_sim->releaseHeld();
+}
+
+// The answer comes in while the event loop is held past the request's deadline, so the reply's end
+// and the deadline meet in one turn of the loop. The request ends once, as answered or as timed
+// out, and nothing of it runs after that (QCoro 0.8's own time-out resumed the freed wait again).
+// A round whose deadline passes before the server has read the request proves nothing and passes.
+void TestBrainApiHttp::answerAndDeadlineInOneTurn()
+{
+    korvane::test::ThreadedHttpServer server(
+        korvane::test::ThreadedHttpServer::jsonAnswer(R"({"hostname":"brain-pc"})"), 20);
+    QVERIFY(server.port());
+    BrainApiService service(BrainApiService::Config{kHost, server.port(), 5000ms, 0.05}); // reads: 250 ms
+    for (int round = 0; round < 5; ++round) {
+        std::optional<QString> outcome;
+        auto request = [&]() -> QCoro::Task<> {
+            try {
+                co_await service.getSystemInfo();
+                outcome = QString();
+            } catch (const std::exception& e) {
+                outcome = errorText(e);
+            }
+        };
+        const int read = server.requestsRead();
+        QElapsedTimer sent;
+        sent.start();
+        auto task = request();
+        QVERIFY(korvane::test::waitUntil([&] { return server.requestsRead() > read || outcome; }));
+        if (!outcome) {
+            while ((server.requestsAnswered() <= read && sent.elapsed() < korvane::test::waitMs(5000)) ||
+                   sent.elapsed() < 350)
+                QThread::msleep(5);
+            QThread::msleep(100); // the client's network thread takes the answer in meanwhile
+        }
+        QVERIFY(korvane::test::waitUntil([&] { return outcome.has_value(); }));
+        QVERIFY2(outcome->isEmpty() ||
+                     outcome->endsWith(QLatin1String("TimeoutException after 0:00:00.250000: Future not completed")),
+                 qPrintable(*outcome));
+        korvane::test::drainEvents(); // whatever was queued behind the end runs now
+    }
 }
 
 void TestBrainApiHttp::refusedConnection()

@@ -480,12 +480,14 @@ void TestBrainMetricsStream::reconnectCycles()
     QElapsedTimer clock;
     clock.start();
     QList<qint64> errorAt, connectingAt;
-    QObject::connect(h.service.get(), &BrainApiService::connectionStateChanged, [&](BrainConnectionState s) {
-        if (s == BrainConnectionState::error)
-            errorAt << clock.elapsed();
-        if (s == BrainConnectionState::connecting)
-            connectingAt << clock.elapsed();
-    });
+    QObject recording; // goes before the lists it fills, so a service that outlives them no longer reaches them
+    QObject::connect(h.service.get(), &BrainApiService::connectionStateChanged, &recording,
+                     [&](BrainConnectionState s) {
+                         if (s == BrainConnectionState::error)
+                             errorAt << clock.elapsed();
+                         if (s == BrainConnectionState::connecting)
+                             connectingAt << clock.elapsed();
+                     });
     DebugConsoleCapture log;
     h.service->connect();
     QVERIFY(waitUntil([&] { return errorAt.size() >= 3 && h.states.size() >= 6; }, 10000));

@@ -3,11 +3,14 @@
 #include "core/platform/debug_console.h"
 #include "core/platform/settings.h"
 #include "admin/services/update_service.h"
+#include "tests/support/test_env.h"
+#include "tests/support/threaded_http_server.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTest>
+#include <QThread>
 
 using namespace korvane;
 
@@ -194,6 +197,41 @@ private slots:
         QCOMPARE(capture.lines().last(), "[UpdateService] " + result.failure);
         QVERIFY2(result.failure.startsWith("Error checking for update: ") && result.failure.contains("Timeout"),
                  qPrintable(result.failure));
+    }
+
+    // The manifest comes in while the event loop is held past the check's deadline, so the reply's
+    // end and the deadline meet in one turn of the loop: the check ends once, with the update or
+    // the time-out (QCoro 0.8's own time-out resumed the freed wait again). A round whose deadline
+    // passes before the server has read the request proves nothing and passes.
+    void answerAndDeadlineInOneTurn()
+    {
+        test::ThreadedHttpServer server(test::ThreadedHttpServer::jsonAnswer(test::ManifestServer::manifest("9.0.0")),
+                                        20, m_server.certificate(), m_server.key());
+        QVERIFY(server.port());
+        qputenv("KORVANE_MANIFEST_URL", QByteArrayLiteral("https://127.0.0.1:") + QByteArray::number(server.port()) +
+                                            QByteArrayLiteral("/version.json"));
+        auto restore = qScopeGuard([this] { qputenv("KORVANE_MANIFEST_URL", m_server.url().toString().toUtf8()); });
+        QCoreApplication::setApplicationVersion("1.0.0");
+        constexpr int deadlineMs = 500;
+        for (int round = 0; round < 5; ++round) {
+            std::optional<UpdateCheckResult> result;
+            auto check = [&]() -> QCoro::Task<> { result = co_await UpdateService::checkForUpdateResult(deadlineMs); };
+            const int read = server.requestsRead();
+            QElapsedTimer sent;
+            sent.start();
+            auto task = check();
+            QVERIFY(test::waitUntil([&] { return server.requestsRead() > read || result; }));
+            if (!result) {
+                while ((server.requestsAnswered() <= read && sent.elapsed() < test::waitMs(5000)) ||
+                       sent.elapsed() < deadlineMs + 100)
+                    QThread::msleep(5);
+                QThread::msleep(100); // the client's network thread takes the answer in meanwhile
+            }
+            QVERIFY(test::waitUntil([&] { return result.has_value(); }));
+            QVERIFY2(result->update || result->failure.contains(QLatin1String("TimeoutException")),
+                     qPrintable(result->failure));
+            test::drainEvents(); // whatever was queued behind the end runs now
+        }
     }
 
     // The check tells a failure apart from finding nothing newer; the debug line stays.

@@ -4,6 +4,7 @@
 #include "core/backend/supabase_client.h"
 #include "core/platform/debug_console.h"
 #include "core/platform/url_launcher.h"
+#include "tests/support/test_env.h"
 
 #include "core/platform/settings.h"
 
@@ -778,7 +779,7 @@ private slots:
         QVERIFY(client->isBrowserSignInPending());
         QSignalSpy failures(client.get(), &SupabaseClient::authStateChangeError);
         QVERIFY(client->handleDeepLink(QUrl(callback)));
-        QVERIFY(failures.count() == 1 || failures.wait(5000));
+        QVERIFY(failures.count() == 1 || failures.wait(korvane::test::waitMs(5000)));
         QCOMPARE(failures.first().first().toString(), message);
         QCOMPARE(requestsTo(QStringLiteral("/token")).size(), 0);
         QVERIFY(client->isBrowserSignInPending());

@@ -3,6 +3,7 @@
 
 #include "db_test_support.h"
 #include "core/database/database.h"
+#include "tests/support/test_env.h"
 
 #include <QFile>
 #include <QProcess>
@@ -59,7 +60,7 @@ private slots:
         QProcess p;
         p.start(cli, {QStringLiteral("-batch"), QStringLiteral("-noheader"), t.dbPath(),
                       QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid;")});
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(korvane::test::waitMs(10000)));
         QCOMPARE(p.exitCode(), 0);
         const QStringList stored =
             QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(stored, expected);
 
         p.start(cli, {t.dbPath(), QStringLiteral("PRAGMA user_version;")});
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(korvane::test::waitMs(10000)));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("9"));
     }
 

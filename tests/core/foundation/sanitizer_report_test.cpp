@@ -2,6 +2,7 @@
 // (trapped inline under clang) and a use of freed memory each stop the program with a report that
 // names this file and the line.
 #include "tests/support/sanitizer_build.h"
+#include "tests/support/wait_factor.h"
 
 #include <QProcess>
 #include <QTest>
@@ -50,7 +51,7 @@ private slots:
         QFETCH(int, line);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {fault});
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(korvane::test::waitMs(60000)));
         const QString report = QString::fromLocal8Bit(child.readAllStandardError());
         QVERIFY2(child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0, qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("sanitizer_report_test.cpp:%1").arg(line)), qPrintable(report));

@@ -37,7 +37,7 @@ class SingleInstanceTest : public QObject {
         probe.setProcessEnvironment(env);
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(QStringLiteral(KORVANE_PROBE_PATH), args);
-        if (!probe.waitForStarted(5000))
+        if (!probe.waitForStarted(korvane::test::waitMs(5000)))
             return -1;
         if (!waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 60000))
             return -2;
@@ -70,7 +70,7 @@ private slots:
 
         const QString link = QStringLiteral("korvaneadmin://login-callback?code=3f1c2a9e-0000-4000-8000-00000000abcd");
         QCOMPARE(runProbe({name, link}), 0);
-        QVERIFY(received.count() == 1 || received.wait(2000));
+        QVERIFY(received.count() == 1 || received.wait(korvane::test::waitMs(2000)));
         QCOMPARE(received.first().first().toUrl(), QUrl(link));
     }
 
@@ -82,8 +82,8 @@ private slots:
         AuthEmulator emulator;
         QVERIFY(emulator.listen());
         const QString name = serverName();
+        QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
         QProcess console;
-        QByteArray said;
         connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
         console.start(QStringLiteral(KORVANE_PROBE_PATH),
                       {QStringLiteral("--console"), name, emulator.url().toString(), emulator.anonKey()});
@@ -117,8 +117,8 @@ private slots:
         AuthEmulator emulator;
         QVERIFY(emulator.listen());
         const QString name = serverName();
+        QByteArray said; // read from the process while it is destroyed
         QProcess console;
-        QByteArray said;
         connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
         console.start(QStringLiteral(KORVANE_PROBE_PATH),
                       {QStringLiteral("--console"), name, emulator.url().toString(), emulator.anonKey()});
@@ -167,13 +167,13 @@ private slots:
         later.setProcessEnvironment(env);
         const QString link = QStringLiteral("korvaneadmin://login-callback?code=late");
         later.start(QStringLiteral(KORVANE_PROBE_PATH), {name, link});
-        QVERIFY(later.waitForStarted(5000));
+        QVERIFY(later.waitForStarted(korvane::test::waitMs(5000)));
         QTest::qWait(300); // the later launch is trying a name nobody listens on yet
         QCOMPARE(later.state(), QProcess::Running);
         QVERIFY(starting.listen());
         QVERIFY(waitUntil([&] { return later.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(later.exitCode(), 0); // handed over, not run as a console
-        QVERIFY(received.count() == 1 || received.wait(2000));
+        QVERIFY(received.count() == 1 || received.wait(korvane::test::waitMs(2000)));
         QCOMPARE(received.first().first().toUrl(), QUrl(link));
     }
 
@@ -182,13 +182,14 @@ private slots:
     void aKilledConsolesClaimIsTakenOver()
     {
         const QString name = serverName();
+        QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
+        QByteArray said; // read from the process while it is destroyed
         QProcess console;
-        QByteArray said;
         QVERIFY2(startConsole(console, said, name), said.constData());
         SingleInstance meanwhile(name);
         QVERIFY(!meanwhile.claim());
         console.kill();
-        QVERIFY(console.waitForFinished(10000));
+        QVERIFY(console.waitForFinished(korvane::test::waitMs(10000)));
         QVERIFY(QFile::exists(name + QStringLiteral(".lock")));
         QCOMPARE(runProbe({name}), 3);
         QVERIFY(meanwhile.listen());
@@ -219,7 +220,7 @@ private slots:
         QVERIFY(hung.isListening());
         QLocalSocket check; // the name still leads to this server
         check.connectToServer(name);
-        QVERIFY(check.waitForConnected(2000));
+        QVERIFY(check.waitForConnected(korvane::test::waitMs(2000)));
     }
 
     void launchWithoutARunningConsoleRunsItself()
@@ -255,7 +256,7 @@ private slots:
         DebugConsoleCapture console;
         QLocalSocket sender;
         sender.connectToServer(name);
-        QVERIFY(sender.waitForConnected(2000));
+        QVERIFY(sender.waitForConnected(korvane::test::waitMs(2000)));
         sender.write(QByteArray(8192, 'k'));
         QVERIFY(waitUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }, 3000));
         QCOMPARE(received.count(), 0);
@@ -311,8 +312,8 @@ private slots:
     void aBurstOfSilentConnectionsDoesNotCloseTheChannel()
     {
         const QString name = serverName();
+        QByteArray said; // read from the process while it is destroyed
         QProcess console;
-        QByteArray said;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVANE_PROBE_SPARE_FILES"), QStringLiteral("64"));
         QVERIFY2(startConsole(console, said, name, env), said.constData());

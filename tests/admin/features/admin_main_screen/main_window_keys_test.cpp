@@ -21,6 +21,7 @@
 #include "admin/ui/theme/win98_window.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -394,7 +395,7 @@ void MainWindowKeysTest::brainPcConfirmationsUseTheDialogSurface()
                                                       QStringLiteral("Up")))};
     for (const QPointer<ConfirmDialog>& dialog : dialogs) {
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, korvane::test::waitMs(5000)));
         QCOMPARE(pixels(dialog).pixel(2, 2), white);
         QVERIFY(pixels(dialog->confirmButton()).pixel(dialog->confirmButton()->width() / 2, 2) != white);
         QTest::keyClick(dialog, Qt::Key_Escape);

@@ -16,9 +16,9 @@
 #include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
 #include "core/platform/debug_console.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -698,17 +698,23 @@ private slots:
     void slowServiceListKeepsThePageResponsive()
     {
         m_sim->setFault(Route::Services, {std::nullopt, std::nullopt, 10000});
-        makeContainer(connectorConfig(), 0.1); // request time-outs scaled: 500 ms for the list
+        makeContainer(connectorConfig(), 0.1); // request time-outs scaled: 500 ms for the list when idle
         openPage();
         ServicesTab* services = m_page->servicesTab();
         QCOMPARE(services->body(), ServicesTab::Body::loading);
-        // While the list hangs, the event loop keeps turning and the other tabs work.
-        QElapsedTimer t;
-        t.start();
-        bool ticked = false;
-        QTimer::singleShot(20, [&] { ticked = true; });
-        QVERIFY(waitUntil([&] { return ticked; }, 500));
-        QVERIFY(t.elapsed() < 400);
+        // While the list hangs, the event loop keeps turning: a short timer fires while the list
+        // still loads, and the other tabs work. (The flag is shared: it outlives a failed wait.)
+        struct Tick {
+            bool fired = false;
+            bool whileLoading = false;
+        };
+        const auto tick = std::make_shared<Tick>();
+        QTimer::singleShot(20, services, [tick, services] {
+            tick->fired = true;
+            tick->whileLoading = services->body() == ServicesTab::Body::loading;
+        });
+        QVERIFY(waitUntil([&] { return tick->fired; }));
+        QVERIFY(tick->whileLoading);
         click(m_page->sidebarEntries()[2]);
         QVERIFY(waitUntil([&] { return m_page->dockerTab()->body() == DockerTab::Body::list; }));
         click(m_page->sidebarEntries()[1]);
@@ -731,7 +737,7 @@ private slots:
         openPage();
         m_window->activateWindow();
         QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), korvane::test::waitMs(5000)));
         const QList<SidebarItemWidget*> entries = m_page->sidebarEntries();
         auto focused = [] { return QApplication::focusWidget(); };
 

@@ -17,6 +17,7 @@
 #include "admin/features/brain_pc/widgets/temperature_panel.h"
 #include "core/platform/debug_console.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -745,7 +746,7 @@ private slots:
         click(tab->logsButton(QStringLiteral("5b0d9e7716aa")));
         QPointer<DockerLogsDialog> dialog = openDialog<DockerLogsDialog>();
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog, korvane::test::waitMs(5000)));
         QVERIFY(waitUntil([&] { return dialog->body() == DockerLogsDialog::Body::lines; }));
         QWidget* close = dialog->closeButton();
         close->setFocus(Qt::TabFocusReason);

@@ -56,7 +56,8 @@ inline QList<sim::BrainPcSimulator::RecordedRequest> requestsOf(const sim::Brain
 }
 
 // The service against the simulator, disposed with its container as in the product. The
-// reconnect delay and the request time-outs can be shortened through the client's own seam.
+// reconnect delay and the request time-outs can be shortened through the client's own seam; the
+// time-outs, the limits within which the simulator must answer, stretch with the tests' waits.
 inline state::Override simulatedService(quint16 port,
                                         std::chrono::milliseconds reconnectDelay = std::chrono::seconds(5),
                                         double timeoutScale = 1.0)
@@ -66,7 +67,7 @@ inline state::Override simulatedService(quint16 port,
         config.host = QStringLiteral("127.0.0.1");
         config.port = port;
         config.reconnectDelay = reconnectDelay;
-        config.timeoutScale = timeoutScale;
+        config.timeoutScale = timeoutScale * waitFactor();
         std::shared_ptr<BrainApiService> service(new BrainApiService(config),
                                                  [](BrainApiService* s) { s->deleteLater(); });
         ref.onDispose([service] { service->dispose(); });

@@ -21,6 +21,7 @@
 #include "admin/services/update_service.h"
 #include "tests/support/page_stand_ins.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -109,7 +110,7 @@ private slots:
         main = std::make_unique<AdminMainScreen>(*f->container, [] {});
         main->resize(1280, 800);
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main.get(), korvane::test::waitMs(5000)));
         settle();
     }
     void cleanup()

@@ -14,6 +14,7 @@
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/test_env.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -316,7 +317,7 @@ void ControlKeysTest::pageHeadersShareOneHeight()
     column->addStretch(1);
     window.resize(800, 400);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, korvane::test::waitMs(5000)));
     saveScreenshot(&window, QStringLiteral("page_headers"));
 
     QCOMPARE(bare->height(), Win98PageHeader::barHeight());
