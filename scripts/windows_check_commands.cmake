@@ -2,7 +2,7 @@
 # for the MinGW-w64 syntax check (scripts/check_windows.sh): one file per source, with the
 # definitions and include folders CMake passed, the Linux-only ones left out.
 #   cmake -DSOURCE_DIR=<repo> -DBUILD_DIRS=<dir;dir> -DOUT_DIR=<dir> -DSYSTEM_HEADERS=<dir>
-#         -DQT_MKSPECS=<dir> -P windows_check_commands.cmake
+#         -P windows_check_commands.cmake
 # Writes OUT_DIR/<n>.rsp and OUT_DIR/sources.txt (one "@<n>.rsp" per line); prints the product
 # sources no build compiles.
 cmake_minimum_required(VERSION 3.25)
@@ -20,13 +20,14 @@ function(rsp_quote out value)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# Include folders that exist only for the Linux build.
-function(keep_include out dir)
-  set(keep TRUE)
-  if(dir MATCHES "/mkspecs/linux-[^/]*$" OR dir MATCHES "/QtDBus$")
-    set(keep FALSE)
+# An include folder as the Windows build would have it: Qt's MinGW mkspec for its Linux one, none
+# for D-Bus (QtKeychain's Secret Service back end).
+function(windows_include out dir)
+  if(dir MATCHES "/QtDBus$")
+    set(dir "")
   endif()
-  set(${out} ${keep} PARENT_SCOPE)
+  string(REGEX REPLACE "/mkspecs/linux-[^/]*$" "/mkspecs/win32-g++" dir "${dir}")
+  set(${out} "${dir}" PARENT_SCOPE)
 endfunction()
 
 # Definitions that exist only for the Linux build: shared-library export switches, D-Bus (pulled in
@@ -73,7 +74,7 @@ foreach(build IN LISTS BUILD_DIRS)
     endif()
     list(APPEND seen ${file})
     if(NOT EXISTS ${file})
-      message(FATAL_ERROR "${file} is not generated yet: build ${build} first")
+      message(FATAL_ERROR "${file} is missing: build ${build} first (or configure it again)")
     endif()
     list(APPEND covered ${file})
     if(file MATCHES "/Unity/unity_[^/]*\\.(cxx|cpp)$")
@@ -122,14 +123,14 @@ foreach(build IN LISTS BUILD_DIRS)
         endif()
       elseif(arg MATCHES "^-(isystem|iquote|idirafter|I)$")
         math(EXPR k "${k} + 1")
-        keep_include(keep "${value}")
-        if(keep)
-          list(APPEND flags ${arg} ${value})
+        windows_include(dir "${value}")
+        if(dir)
+          list(APPEND flags ${arg} ${dir})
         endif()
       elseif(arg MATCHES "^-I(.+)$")
-        keep_include(keep "${CMAKE_MATCH_1}")
-        if(keep)
-          list(APPEND flags ${arg})
+        windows_include(dir "${CMAKE_MATCH_1}")
+        if(dir)
+          list(APPEND flags -I${dir})
         endif()
       elseif(arg MATCHES "^-include$")
         math(EXPR k "${k} + 1")
@@ -145,10 +146,6 @@ foreach(build IN LISTS BUILD_DIRS)
       # Everything else (optimisation, sanitizers, -fPIC, warnings, clang-only switches) does not
       # change what the sources declare.
     endwhile()
-    # Linux's mkspec folder, where the build had one, becomes MinGW's.
-    if(args MATCHES "/mkspecs/linux-")
-      list(APPEND flags -isystem ${QT_MKSPECS}/win32-g++)
-    endif()
     # Headers that live in /usr/include, which must not be searched as a whole.
     list(APPEND flags -isystem ${SYSTEM_HEADERS} ${file})
 
