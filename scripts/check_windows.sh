@@ -3,7 +3,7 @@
 # and the generated files of the given builds (default build-test), with the definitions CMake
 # passes there, and the executable's Windows resource. Fails on any error. It shows that the
 # sources compile against real Windows and Qt headers, not that they link or run on Windows.
-#   bash scripts/check_windows.sh [build-dir ...]
+#   bash scripts/check_windows.sh [build-dir ...]     (KORVANE_CHECK_JOBS: compilers at once, default all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILDS=("$@")
