@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the local run need; quiet when all are present.
+# Installs the Debian packages the build, the tests and the local run need (or only the packages
+# named as arguments); quiet when all are present.
 set -euo pipefail
 PKGS=(cmake ninja-build ccache g++ clang lld libclang-rt-14-dev qt6-base-dev qt6-websockets-dev qt6-httpserver-dev
   qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev qtkeychain-qt6-dev libqcustomplot-dev
   libqcustomplot2.1-qt6 fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-color-emoji
   xvfb xauth openssh-client libbenchmark-dev dbus-daemon gnome-keyring libsecret-1-0 libgl-dev
-  openssl tzdata time x11-utils openbox nodejs npm)
+  openssl tzdata time x11-utils openbox nodejs npm g++-mingw-w64-x86-64-posix)
+if (($#)); then PKGS=("$@"); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

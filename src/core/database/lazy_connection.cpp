@@ -2,39 +2,18 @@
 
 #include "core/platform/debug_console.h"
 #include "core/platform/documents_folder.h"
+#include "core/platform/stack_trace.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <sqlite3.h>
 
-#if __has_include(<execinfo.h>)
-#include <execinfo.h>
-#define KORVANE_HAVE_BACKTRACE 1
-#endif
-
 namespace korvane {
 
 namespace {
 
 const QString kConnectionPrefix = QStringLiteral("[Korvane DB] ");
-
-// The frames of the current call stack, one per line, for the opener's failure report.
-QString stackTrace()
-{
-#ifdef KORVANE_HAVE_BACKTRACE
-    void* frames[32];
-    const int n = backtrace(frames, 32);
-    char** symbols = backtrace_symbols(frames, n);
-    QStringList lines;
-    for (int i = 0; i < n; ++i)
-        lines << QStringLiteral("#%1 %2").arg(i).arg(symbols ? QString::fromLocal8Bit(symbols[i]) : QString());
-    free(symbols);
-    return lines.join(QLatin1Char('\n'));
-#else
-    return QString();
-#endif
-}
 
 std::shared_ptr<SqliteConnection> openDatabase(const std::function<QString()>& documentsFolderSource)
 {

@@ -7,7 +7,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
+#include <limits>
+#include <mutex>
 #include <string>
 
 namespace korvane {
@@ -63,23 +64,48 @@ std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, 
     return ((((days * 24 + hour) * 60 + minute) * 60 + second) * 1000 + ms) * 1000 + us;
 }
 
+// The system's time zone with the stretch of time around the last instant asked about in which
+// its offset stays the same: a metrics stream asks about one such stretch over and over, and a
+// look-up in the zone's transitions costs about a microsecond.
+struct LocalZone {
+    std::mutex mutex;
+    bool read = false;
+    std::optional<std::string> tz; // the TZ variable the zone was read under
+    QTimeZone zone;
+    std::int64_t from = 0, until = 0; // [from, until) in UTC seconds; empty at first
+    std::int64_t offset = 0;
+};
+
 // Offset of local time from UTC, in seconds, at a UTC instant.
 std::int64_t localOffsetAt(std::int64_t utcSeconds)
 {
-    // localtime_r reads the zone once per process; QDateTime re-reads it on every call.
+    static LocalZone local;
+    const std::lock_guard lock(local.mutex);
     // Re-read the zone only when TZ changed (tests and users may set it while running).
-    static std::string lastTz = "\x01";
     const char* tzEnv = std::getenv("TZ");
-    const std::string tz = tzEnv ? std::string("=") + tzEnv : std::string();
-    if (tz != lastTz) {
-        tzset();
-        lastTz = tz;
+    const std::optional<std::string> tz = tzEnv ? std::optional(std::string(tzEnv)) : std::nullopt;
+    if (!local.read || tz != local.tz) {
+        local.read = true;
+        local.tz = tz;
+        local.zone = QTimeZone::systemTimeZone();
+        local.from = local.until = 0;
     }
-    const time_t t = time_t(utcSeconds);
-    tm local{};
-    if (!localtime_r(&t, &local))
+    if (utcSeconds >= local.from && utcSeconds < local.until)
+        return local.offset;
+    if (!local.zone.isValid())
         return 0;
-    return local.tm_gmtoff;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC);
+    local.offset = local.zone.offsetFromUtc(at);
+    local.from = local.until = 0;
+    if (local.zone.hasTransitions()) {
+        // A transition at this very second starts the stretch: look before the next second.
+        const QTimeZone::OffsetData before = local.zone.previousTransition(at.addSecs(1));
+        const QTimeZone::OffsetData after = local.zone.nextTransition(at);
+        local.from =
+            before.atUtc.isValid() ? before.atUtc.toSecsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
+        local.until = after.atUtc.isValid() ? after.atUtc.toSecsSinceEpoch() : std::numeric_limits<std::int64_t>::max();
+    }
+    return local.offset;
 }
 
 // UTC microseconds of a wall-clock time read in local time.

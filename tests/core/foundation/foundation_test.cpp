@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace korvane;
@@ -20,6 +21,9 @@ private slots:
     void isoRoundTrip_data();
     void isoRoundTrip();
     void localComponentsAndEquality();
+    void localOffsetsMatchTheSystem_data();
+    void localOffsetsMatchTheSystem();
+    void localWallClockAcrossTransitions();
     void negativeInstants();
     void formatDouble_data();
     void formatDouble();
@@ -146,6 +150,73 @@ void TestFoundation::localComponentsAndEquality()
     QVERIFY(local.isAtSameMomentAs(local.toUtc()));
     QCOMPARE(DateTime::utc(2026, 1, 5).weekday(), 1); // a Monday
     QCOMPARE(DateTime::utc(2026, 13, 1), DateTime::utc(2027, 1, 1));
+}
+
+// The zone under test for one test function; the test program runs in Europe/Warsaw.
+class ZoneScope {
+public:
+    explicit ZoneScope(const QByteArray& zone) : m_saved(qgetenv("TZ")) { setZone(zone); }
+    ~ZoneScope() { setZone(m_saved); }
+
+private:
+    static void setZone(const QByteArray& zone)
+    {
+        qputenv("TZ", zone);
+        tzset(); // for std::localtime
+    }
+    QByteArray m_saved;
+};
+
+void TestFoundation::localOffsetsMatchTheSystem_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<qint64>("transition"); // a UTC second at which the zone's offset changes
+    QTest::newRow("Warsaw spring") << QByteArray("Europe/Warsaw") << qint64(1774746000); // 2026-03-29T01:00Z
+    QTest::newRow("Warsaw autumn") << QByteArray("Europe/Warsaw") << qint64(1792890000); // 2026-10-25T01:00Z
+    QTest::newRow("Warsaw 1915") << QByteArray("Europe/Warsaw")
+                                 << qint64(-1717032240); // 1915-08-04T22:36Z, Warsaw mean time ends
+    QTest::newRow("New York spring") << QByteArray("America/New_York") << qint64(1772953200); // 2026-03-08T07:00Z
+    QTest::newRow("New York 2200") << QByteArray("America/New_York")
+                                   << qint64(7284492000); // 2200-11-02T06:00Z, from the zone's rule
+    QTest::newRow("Lord Howe half hour") << QByteArray("Australia/Lord_Howe")
+                                         << qint64(1775314800); // 2026-04-04T15:00Z
+    QTest::newRow("Kolkata no transitions") << QByteArray("Asia/Kolkata") << qint64(1774746000);
+    QTest::newRow("POSIX rule") << QByteArray("EST5EDT") << qint64(1772953200);
+}
+
+// Local fields on both sides of a transition, in both directions, as the C library reads them.
+void TestFoundation::localOffsetsMatchTheSystem()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(qint64, transition);
+    const ZoneScope scope(zone);
+    for (const qint64 step : {-86400LL, -3600LL, -1LL, 0LL, 1LL, 3600LL, 86400LL, 1LL, 0LL, -1LL, -86400LL}) {
+        const qint64 seconds = transition + step;
+        const std::time_t t = std::time_t(seconds);
+        const std::tm expected = *std::localtime(&t);
+        const DateTime d = DateTime::fromSecondsSinceEpoch(seconds);
+        const QString at = QString::fromLatin1(zone) + QStringLiteral(" at %1").arg(seconds);
+        QVERIFY2(d.year() == expected.tm_year + 1900 && d.month() == expected.tm_mon + 1 &&
+                     d.day() == expected.tm_mday && d.hour() == expected.tm_hour && d.minute() == expected.tm_min &&
+                     d.second() == expected.tm_sec,
+                 qPrintable(at + QStringLiteral(": ") + d.toString()));
+        QCOMPARE(d.weekday(), expected.tm_wday == 0 ? 7 : expected.tm_wday);
+        // The wall-clock time read back gives the same instant (outside the repeated hour).
+        const DateTime back = DateTime::local(d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second());
+        if (back != d)
+            QCOMPARE(DateTime::local(back.year(), back.month(), back.day(), back.hour(), back.minute(), back.second()),
+                     back);
+    }
+}
+
+// A time that does not exist (the hour skipped in spring) and one that exists twice (autumn).
+void TestFoundation::localWallClockAcrossTransitions()
+{
+    QCOMPARE(DateTime::local(2026, 3, 29, 2, 30).toUtc(), DateTime::utc(2026, 3, 29, 1, 30));
+    QCOMPARE(DateTime::local(2026, 3, 29, 2, 30).hour(), 3);
+    QCOMPARE(DateTime::local(2026, 10, 25, 2, 30).toUtc(), DateTime::utc(2026, 10, 25, 1, 30));
+    QCOMPARE(DateTime::parse("2026-10-25T01:59:59").toUtc(), DateTime::utc(2026, 10, 24, 23, 59, 59));
+    QCOMPARE(DateTime::parse("2026-10-25T03:00:00").toUtc(), DateTime::utc(2026, 10, 25, 2));
 }
 
 void TestFoundation::negativeInstants()
