@@ -745,7 +745,7 @@ private slots:
         root["brain_pc"][key.toStdString()] = value.toStdString();
         DebugConsoleCapture console;
         QVERIFY(!valueOf(connector(root).wakeUpBrainPC(receiver.localPort())));
-        QCOMPARE(console.withPrefix(QStringLiteral("[BrainPC] Wake-on-LAN")), QStringList{line});
+        QCOMPARE(console.withPrefix(QStringLiteral("[BrainPC] Wake-on-LAN")), QStringList{escapedDebugLine(line)});
         test::drainEvents();
         QVERIFY(!receiver.hasPendingDatagrams());
     }

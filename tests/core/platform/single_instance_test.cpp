@@ -117,7 +117,7 @@ private slots:
         AuthEmulator emulator;
         QVERIFY(emulator.listen());
         const QString name = serverName();
-        QByteArray said; // read from the process while it is destroyed
+        QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
         QProcess console;
         connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
         console.start(QStringLiteral(KORVANE_PROBE_PATH),
@@ -183,7 +183,6 @@ private slots:
     {
         const QString name = serverName();
         QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
-        QByteArray said; // read from the process while it is destroyed
         QProcess console;
         QVERIFY2(startConsole(console, said, name), said.constData());
         SingleInstance meanwhile(name);
@@ -312,7 +311,7 @@ private slots:
     void aBurstOfSilentConnectionsDoesNotCloseTheChannel()
     {
         const QString name = serverName();
-        QByteArray said; // read from the process while it is destroyed
+        QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
         QProcess console;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVANE_PROBE_SPARE_FILES"), QStringLiteral("64"));
