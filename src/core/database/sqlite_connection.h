@@ -41,8 +41,9 @@ private:
 // synchronous and runs on the caller's (the event loop's) thread.
 class SqliteConnection {
 public:
-    // How long a statement waits while another program holds the file locked.
-    static constexpr int defaultBusyTimeoutMs = 5000;
+    // How long a statement waits while another program holds the file locked. The wait blocks
+    // the event loop, so it stays short; the next action tries the file again.
+    static constexpr int defaultBusyTimeoutMs = 1000;
 
     explicit SqliteConnection(QString path);
     ~SqliteConnection();

@@ -253,17 +253,18 @@ QCoro::Task<> UsersScreen::_runWrite(ProviderContainer& container, QPointer<Conf
     const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
     if (dialog)
         dialog->confirmButton()->setEnabled(false);
-    // Where the reason of a refused write is shown once the dialog has closed.
-    const QPointer<QWidget> anchor = dialog ? dialog->parentWidget() : nullptr;
     try {
         co_await write(*db);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         debugPrint(QStringLiteral("Unhandled Exception: ") + errorText(failure));
-        if (dialog)
-            dialog->reject();
-        if (anchor)
-            showSnackBar(anchor, writeFailureText(failure), SnackBarKind::Error);
+        // The dialog stays open with what was typed, so that the next click tries again; the
+        // reason shows over it. Clicks made while the statement waited reach the dialog too,
+        // not the page behind it.
+        if (dialog) {
+            dialog->confirmButton()->setEnabled(true);
+            showSnackBar(dialog, writeFailureText(failure), SnackBarKind::Error);
+        }
         co_return;
     }
     for (const state::ProviderBase* p : invalidated)
