@@ -27,6 +27,9 @@ public:
 
     // False when the statement is done; throws SqliteException on failure.
     bool step();
+    // As step(), leaving row() as it was: the caller reads the values from handle().
+    bool advance();
+    sqlite3_stmt* handle() const { return m_stmt; }
     const ResultRow& row() const { return m_row; }
     std::vector<QString> columnNames() const { return m_row.size() ? m_row.layout().names() : std::vector<QString>{}; }
 

@@ -209,18 +209,23 @@ private slots:
         QTest::addColumn<QString>("place");
         QTest::newRow("text in user_profiles.created_at")
             << "UPDATE user_profiles SET created_at = 'yesterday' WHERE id = 'u2'"
-            << "users" << "FormatException: Invalid radix-10 number"
+            << "users"
+            << "FormatException: Invalid radix-10 number"
             << "(table user_profiles, column created_at, row id 'u2')";
         QTest::newRow("text in exercises.created_at")
             << "INSERT INTO exercises (id, name, muscle_group, created_at) VALUES ('e7', 'Squat', 'legs', 'soon')"
-            << "exercises" << "FormatException: Invalid radix-10 number"
+            << "exercises"
+            << "FormatException: Invalid radix-10 number"
             << "(table exercises, column created_at, row id 'e7')";
-        QTest::newRow("NULL in a NOT NULL column")
-            << "PRAGMA ignore_check_constraints = ON; UPDATE user_profiles SET onboarding_complete = NULL WHERE id = 'u1'"
-            << "users" << "TypeError: " << "(table user_profiles, column onboarding_complete, row id 'u1')";
+        QTest::newRow("NULL in a NOT NULL column") << "PRAGMA ignore_check_constraints = ON; UPDATE user_profiles SET "
+                                                      "onboarding_complete = NULL WHERE id = 'u1'"
+                                                   << "users"
+                                                   << "TypeError: "
+                                                   << "(table user_profiles, column onboarding_complete, row id 'u1')";
         QTest::newRow("text in weight_entries.weight_kg")
             << "INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w9', 'u1', 'heavy', 1)"
-            << "weights" << "TypeError: Stored text 'heavy' is not a real number"
+            << "weights"
+            << "TypeError: Stored text 'heavy' is not a real number"
             << "(table weight_entries, column weight_kg, row id 'w9')";
     }
     void badStoredValueNamesItsPlace()

@@ -314,14 +314,11 @@ private slots:
         TempDatabase t;
         buildOldFile(t.dbPath(), 8, true);
         await(t.db->getAllUsers());
-        const QStringList expected{"PRAGMA user_version;",
-                                   "BEGIN IMMEDIATE",
-                                   "PRAGMA user_version;",
-                                   t.db->userSurveys().createStatement(),
-                                   "PRAGMA user_version = 9;",
-                                   "COMMIT",
-                                   "PRAGMA foreign_keys = ON",
-                                   R"(SELECT * FROM "user_profiles" ORDER BY "created_at" DESC;)"};
+        const QStringList expected{
+            "PRAGMA user_version;",     "BEGIN IMMEDIATE",
+            "PRAGMA user_version;",     t.db->userSurveys().createStatement(),
+            "PRAGMA user_version = 9;", "COMMIT",
+            "PRAGMA foreign_keys = ON", R"(SELECT * FROM "user_profiles" ORDER BY "created_at" DESC;)"};
         QCOMPARE(t.statements(), expected);
     }
 
@@ -468,7 +465,8 @@ private slots:
         }
         QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(1));
         RawDb raw(t.dbPath());
-        QVERIFY(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'").contains("\"goal\" TEXT NOT NULL"));
+        QVERIFY(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'")
+                    .contains("\"goal\" TEXT NOT NULL"));
         QCOMPARE(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles_email_idx'"), index);
         QCOMPARE(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles_touch'"), trigger);
         QCOMPARE(sqliteCode(failureOf(
@@ -523,7 +521,8 @@ private slots:
         if (version > 0)
             buildOldFile(t.dbPath(), version, true);
         const QString schemaBefore =
-            version > 0 ? RawDb(t.dbPath()).column("SELECT sql FROM sqlite_master ORDER BY name").join('\n') : QString();
+            version > 0 ? RawDb(t.dbPath()).column("SELECT sql FROM sqlite_master ORDER BY name").join('\n')
+                        : QString();
         t.db->connection()->setBusyTimeoutMs(50);
         QProcess peer;
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -215,18 +215,15 @@ void UsersScreen::build()
 {
     const auto users = watch(allUsersProvider);
     users.when(
-        [&](const std::vector<UserProfile>& rows) {
+        [&](const RowList<UserProfile>& rows) {
             if (rows.empty()) {
                 m_body->setCurrentWidget(m_empty);
             } else {
                 m_body->setCurrentWidget(m_tablePanel);
             }
             // A rebuild for the same list (nothing new arrived) keeps the table and its scroll place.
-            if (&rows != m_shownRows) {
-                m_shownRows = &rows;
-                auto holder = std::make_shared<state::AsyncValue<std::vector<UserProfile>>>(users);
-                m_model->setRows(holder, &holder->value());
-            }
+            if (!(rows == m_model->list()))
+                m_model->setRows(rows);
         },
         [&](const std::exception_ptr&) {
             m_error->setText(QStringLiteral("Error: ") + users.errorText());

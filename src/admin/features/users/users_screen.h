@@ -61,7 +61,6 @@ private:
     QWidget* m_tablePanel = nullptr;
     RecordTableView* m_table = nullptr;
     RecordTableModel<UserProfile>* m_model = nullptr;
-    const std::vector<UserProfile>* m_shownRows = nullptr;
 };
 
 } // namespace korvane

@@ -390,8 +390,8 @@ private slots:
             const QPointF global = page->mapToGlobal(at);
             QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
                                                                 Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                Qt::NoButton, Qt::NoModifier));
         });
         DebugConsoleCapture console;
         d->confirmButton()->click();
