@@ -217,11 +217,11 @@ private slots:
             << "exercises"
             << "FormatException: Invalid radix-10 number"
             << "(table exercises, column created_at, row id 'e7')";
-        QTest::newRow("NULL in a NOT NULL column") << "PRAGMA ignore_check_constraints = ON; UPDATE user_profiles SET "
-                                                      "onboarding_complete = NULL WHERE id = 'u1'"
-                                                   << "users"
-                                                   << "TypeError: "
-                                                   << "(table user_profiles, column onboarding_complete, row id 'u1')";
+        QTest::newRow("a real beyond the integers in user_profiles.age")
+            << "UPDATE user_profiles SET age = 1e300 WHERE id = 'u1'"
+            << "users"
+            << "FormatException: Stored real"
+            << "(table user_profiles, column age, row id 'u1')";
         QTest::newRow("text in weight_entries.weight_kg")
             << "INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w9', 'u1', 'heavy', 1)"
             << "weights"

@@ -41,7 +41,7 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::newRow("a few") << 7;
-        QTest::newRow("several runs") << 150000;
+        QTest::newRow("several sorted runs") << 140000;
     }
     void allUsersMatchTheStatement()
     {

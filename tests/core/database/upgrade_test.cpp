@@ -365,7 +365,12 @@ private slots:
                  << "CREATE INDEX IF NOT EXISTS trainer_clients_trainer_idx ON trainer_clients (trainer_id)"
                  << "CREATE INDEX IF NOT EXISTS trainer_clients_client_idx ON trainer_clients (client_id)"
                  << db.userSurveys().createStatement();
-        // The pre-version-5 user_profiles is rebuilt with the current definition.
+        // The pre-version-5 user_profiles is rebuilt with the current definition, after a look for
+        // what the old one holds besides its columns.
+        expected << "SELECT name FROM pragma_index_list(?) WHERE origin = 'u'"
+                 << "-- PRAGMA index_list='user_profiles'" // the pragma's own statement, as SQLite traces it
+                 << "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger') AND sql IS NOT "
+                    "NULL ORDER BY rowid";
         const int rebuild = expected.size();
         expected << "SAVEPOINT rebuild_table";
         QCOMPARE(t.statements().mid(0, expected.size()), expected);
@@ -565,8 +570,8 @@ private slots:
         QCOMPARE(namesOf(raw, "index"), expectedNames("index"));
         if (version > 0)
             QCOMPARE(await(t.db->getWeightEntries("u1")).size(), std::size_t(1));
-        tell("quit");
-        QVERIFY(peer.waitForFinished(30000));
+        peer.write("quit\n");
+        QVERIFY(peer.waitForFinished(30000) || peer.state() == QProcess::NotRunning);
     }
 
     // A console killed while it creates or upgrades the file (a real child process, killed by

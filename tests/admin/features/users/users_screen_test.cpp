@@ -410,8 +410,8 @@ private slots:
         QVERIFY(test::waitUntil([&] { return !d; }));
         QCOMPARE(f->raw().column("SELECT full_name || ' ' || email FROM user_profiles"),
                  QStringList{"Ada Lovelace ada@korvane.test"});
-        tell("quit");
-        QVERIFY(peer.waitForFinished(30000));
+        peer.write("quit\n");
+        QVERIFY(peer.waitForFinished(30000) || peer.state() == QProcess::NotRunning);
     }
 
     // Names and addresses are shown as they are stored: markup is text, not formatting or images.
