@@ -18,72 +18,80 @@ PackedRows::PackedRows(std::vector<QString> columns)
 
 std::uint32_t PackedRows::pack(sqlite3_stmt* statement, const std::vector<int>& positions)
 {
-    // The packed size first, so that a row never straddles two blocks.
+    // Each value is fetched once (every sqlite3_column_* call takes the connection's mutex).
+    m_values.resize(positions.size());
     std::size_t size = 0;
-    for (int at : positions) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        sqlite3_value* v = positions[i] < 0 ? nullptr : sqlite3_column_value(statement, positions[i]);
+        m_values[i] = v;
         ++size;
-        if (at < 0)
-            continue;
-        switch (sqlite3_column_type(statement, at)) {
+        switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
             size += 8;
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            size += 4 + std::size_t(sqlite3_column_bytes(statement, at));
+            sqlite3_value_text(v);
+            size += 4 + std::size_t(sqlite3_value_bytes(v));
             break;
         default:
             break;
         }
     }
-    QByteArray& block = blockFor(size);
-    const std::uint64_t where = (std::uint64_t(m_blocks.size() - 1) << 32) | std::uint64_t(block.size());
-    for (int at : positions) {
-        const int type = at < 0 ? SQLITE_NULL : sqlite3_column_type(statement, at);
-        switch (type) {
+    char* p = reserveBytes(size);
+    const std::uint64_t where = (std::uint64_t(m_blocks.size() - 1) << 32) | std::uint64_t(m_blocks.back().used);
+    m_blocks.back().used += size;
+    for (sqlite3_value* v : m_values) {
+        switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
         case SQLITE_INTEGER: {
-            const sqlite3_int64 v = sqlite3_column_int64(statement, at);
-            block.append(char(kInteger));
-            block.append(reinterpret_cast<const char*>(&v), 8);
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            *p++ = kInteger;
+            std::memcpy(p, &n, 8);
+            p += 8;
             break;
         }
         case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(statement, at);
-            block.append(char(kReal));
-            block.append(reinterpret_cast<const char*>(&v), 8);
+            const double d = sqlite3_value_double(v);
+            *p++ = kReal;
+            std::memcpy(p, &d, 8);
+            p += 8;
             break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, at));
-            const std::uint32_t n = std::uint32_t(sqlite3_column_bytes(statement, at));
-            block.append(char(kText));
-            block.append(reinterpret_cast<const char*>(&n), 4);
-            block.append(text, qsizetype(n));
+            const std::uint32_t n = std::uint32_t(sqlite3_value_bytes(v));
+            *p++ = kText;
+            std::memcpy(p, &n, 4);
+            p += 4;
+            if (n)
+                std::memcpy(p, sqlite3_value_text(v), n);
+            p += n;
             break;
         }
         default:
-            block.append(char(kNull));
+            *p++ = kNull;
         }
     }
     m_offsets.push_back(where);
     return std::uint32_t(m_offsets.size() - 1);
 }
 
-QByteArray& PackedRows::blockFor(std::size_t size)
+char* PackedRows::reserveBytes(std::size_t size)
 {
-    if (m_blocks.empty() || std::size_t(m_blocks.back().size()) + size > std::size_t(m_blocks.back().capacity())) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(qsizetype(std::max(kBlockBytes, size)));
+    if (m_blocks.empty() || m_blocks.back().used + size > m_blocks.back().capacity) {
+        Block b;
+        b.capacity = std::max(kBlockBytes, size);
+        b.data = std::make_unique_for_overwrite<char[]>(b.capacity);
+        m_blocks.push_back(std::move(b));
     }
-    return m_blocks.back();
+    return m_blocks.back().data.get() + m_blocks.back().used;
 }
 
 const char* PackedRows::rowStart(std::uint32_t index) const
 {
     const std::uint64_t where = m_offsets[index];
-    return m_blocks[std::size_t(where >> 32)].constData() + (where & 0xffffffffu);
+    return m_blocks[std::size_t(where >> 32)].data.get() + (where & 0xffffffffu);
 }
 
 std::uint32_t PackedRows::packCopy(const PackedRows& from, std::uint32_t index)
@@ -107,9 +115,10 @@ std::uint32_t PackedRows::packCopy(const PackedRows& from, std::uint32_t index)
         }
     }
     const std::size_t size = std::size_t(p - start);
-    QByteArray& block = blockFor(size);
-    m_offsets.push_back((std::uint64_t(m_blocks.size() - 1) << 32) | std::uint64_t(block.size()));
-    block.append(start, qsizetype(size));
+    char* to = reserveBytes(size);
+    m_offsets.push_back((std::uint64_t(m_blocks.size() - 1) << 32) | std::uint64_t(m_blocks.back().used));
+    m_blocks.back().used += size;
+    std::memcpy(to, start, size);
     return std::uint32_t(m_offsets.size() - 1);
 }
 
@@ -170,8 +179,8 @@ void PackedRows::notify()
 std::size_t PackedRows::bytes() const
 {
     std::size_t n = m_offsets.capacity() * 8 + m_order.capacity() * 4;
-    for (const QByteArray& b : m_blocks)
-        n += std::size_t(b.capacity());
+    for (const Block& b : m_blocks)
+        n += b.capacity;
     return n;
 }
 

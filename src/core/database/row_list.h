@@ -9,7 +9,6 @@
 #include "core/database/result_row.h"
 #include "core/database/table.h"
 
-#include <QByteArray>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace korvane {
 
@@ -27,8 +27,10 @@ public:
     explicit PackedRows(std::vector<QString> columns);
 
     // Packs the current row of a statement: the value of statement column positions[i] (none
-    // when negative) for column i. The index of the packed row.
+    // when negative) for column i. The index of the packed row. values() then holds the row's
+    // SQLite values (null for a missing column) until the statement steps on.
     std::uint32_t pack(sqlite3_stmt* statement, const std::vector<int>& positions);
+    const std::vector<sqlite3_value*>& values() const { return m_values; }
     // Appends a copy of another list's packed row; its index here.
     std::uint32_t packCopy(const PackedRows& from, std::uint32_t index);
     // The stored values of a packed row, under the table's column names.
@@ -52,9 +54,16 @@ public:
 
 private:
     static constexpr std::size_t kBlockBytes = 1 << 20;
-    QByteArray& blockFor(std::size_t size);
+    // Room for size bytes at the end of the last block.
+    char* reserveBytes(std::size_t size);
     const char* rowStart(std::uint32_t index) const;
-    std::vector<QByteArray> m_blocks;
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+    std::vector<Block> m_blocks;
+    std::vector<sqlite3_value*> m_values;
     std::vector<std::uint64_t> m_offsets; // block << 32 | offset in block
     std::vector<std::uint32_t> m_order;
     std::shared_ptr<const ColumnLayout> m_layout;

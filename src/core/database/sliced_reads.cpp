@@ -67,9 +67,9 @@ std::vector<QString> columnNamesOf(const TableBase& table)
 
 // True when the row reader takes the stored value as it is; anything else (a NULL in a NOT NULL
 // column, text in a number column, a number it must range-check) is left to the reader itself.
-bool plainStoredValue(sqlite3_stmt* st, int at, const ColumnInfo& col)
+bool plainStoredValue(sqlite3_value* value, const ColumnInfo& col)
 {
-    const int type = at < 0 ? SQLITE_NULL : sqlite3_column_type(st, at);
+    const int type = value ? sqlite3_value_type(value) : SQLITE_NULL;
     if (type == SQLITE_NULL)
         return col.nullable;
     switch (col.kind) {
@@ -82,7 +82,7 @@ bool plainStoredValue(sqlite3_stmt* st, int at, const ColumnInfo& col)
         return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
     case ColumnKind::DateTime: {
         constexpr sqlite3_int64 kMaxSeconds = 100'000'000LL * 86'400;
-        const sqlite3_int64 v = type == SQLITE_INTEGER ? sqlite3_column_int64(st, at) : 0;
+        const sqlite3_int64 v = type == SQLITE_INTEGER ? sqlite3_value_int64(value) : 0;
         return type == SQLITE_INTEGER && v >= -kMaxSeconds && v <= kMaxSeconds;
     }
     }
@@ -95,19 +95,20 @@ struct OrderKey {
     double number = 0;
     QByteArray text;
 
-    static OrderKey of(sqlite3_stmt* st, int at)
+    static OrderKey of(sqlite3_value* value)
     {
         OrderKey k;
-        switch (at < 0 ? SQLITE_NULL : sqlite3_column_type(st, at)) {
+        const int type = value ? sqlite3_value_type(value) : SQLITE_NULL;
+        switch (type) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
             k.typeClass = 1;
-            k.number = sqlite3_column_double(st, at);
+            k.number = sqlite3_value_double(value);
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            k.typeClass = sqlite3_column_type(st, at) == SQLITE_TEXT ? 2 : 3;
-            k.text = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, at)), sqlite3_column_bytes(st, at));
+            k.typeClass = type == SQLITE_TEXT ? 2 : 3;
+            k.text = QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
             break;
         default:
             break;
@@ -140,9 +141,9 @@ class SortOrder {
 public:
     explicit SortOrder(bool descending) : m_descending(descending) {}
 
-    void add(sqlite3_stmt* st, int at, std::uint32_t index)
+    void add(sqlite3_value* value, std::uint32_t index)
     {
-        OrderKey k = OrderKey::of(st, at);
+        OrderKey k = OrderKey::of(value);
         if (k.typeClass >= 2)
             m_texts.emplace(index, std::move(k.text));
         m_entries.push_back(SortEntry{k.number, index, std::uint8_t(k.typeClass)});
@@ -283,7 +284,7 @@ QCoro::Task<std::vector<Row>> AppDatabase::firstRowsInSlices(const Table<Row>& t
     co_await stepInSlices(st, [&](sqlite3_stmt* s) {
         if (limit <= 0)
             return;
-        OrderKey key = OrderKey::of(s, keyAt);
+        OrderKey key = OrderKey::of(keyAt < 0 ? nullptr : sqlite3_column_value(s, keyAt));
         if (int(best.size()) == limit && !better(key, best.back().first))
             return;
         const std::uint32_t index = candidates->pack(s, positions);
@@ -318,21 +319,22 @@ QCoro::Task<RowList<UserProfile>> AppDatabase::getAllUsersInSlices()
     SqliteStatement st(open(), QStringLiteral("SELECT * FROM \"user_profiles\";"), {});
     const std::vector<int> positions = columnPositions(st.handle(), table);
     const auto& columns = static_cast<const TableBase&>(table).columns();
-    int keyAt = -1;
+    std::size_t keyColumn = 0;
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].sqlName == QLatin1String("created_at"))
-            keyAt = positions[i];
+            keyColumn = i;
     auto rows = std::make_shared<PackedRows>(columnNamesOf(table));
     auto order = std::make_shared<SortOrder>(true);
     const auto reader = table.reader(rows->layout());
     co_await stepInSlices(st, [&](sqlite3_stmt* s) {
         const std::uint32_t index = rows->pack(s, positions);
+        const std::vector<sqlite3_value*>& values = rows->values();
         for (std::size_t i = 0; i < columns.size(); ++i)
-            if (!plainStoredValue(s, positions[i], columns[i])) {
+            if (!plainStoredValue(values[i], columns[i])) {
                 reader.read(rows->unpack(index)); // throws, naming the row, when the reader refuses it
                 break;
             }
-        order->add(s, keyAt, index);
+        order->add(values[keyColumn], index);
     });
     order->finishReading();
     // The first rows in order now, so that the first screenful is painted; the rest follows.
