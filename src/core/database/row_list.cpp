@@ -7,7 +7,7 @@ namespace korvane {
 
 namespace {
 
-enum Tag : char { kNull = 0, kInteger = 1, kReal = 2, kText = 3 };
+enum PackedTag : char { kPackedNull = 0, kPackedInteger = 1, kPackedReal = 2, kPackedText = 3 };
 
 } // namespace
 
@@ -46,14 +46,14 @@ std::uint32_t PackedRows::pack(sqlite3_stmt* statement, const std::vector<int>& 
         switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 n = sqlite3_value_int64(v);
-            *p++ = kInteger;
+            *p++ = kPackedInteger;
             std::memcpy(p, &n, 8);
             p += 8;
             break;
         }
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            *p++ = kReal;
+            *p++ = kPackedReal;
             std::memcpy(p, &d, 8);
             p += 8;
             break;
@@ -61,7 +61,7 @@ std::uint32_t PackedRows::pack(sqlite3_stmt* statement, const std::vector<int>& 
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const std::uint32_t n = std::uint32_t(sqlite3_value_bytes(v));
-            *p++ = kText;
+            *p++ = kPackedText;
             std::memcpy(p, &n, 4);
             p += 4;
             if (n)
@@ -70,7 +70,7 @@ std::uint32_t PackedRows::pack(sqlite3_stmt* statement, const std::vector<int>& 
             break;
         }
         default:
-            *p++ = kNull;
+            *p++ = kPackedNull;
         }
     }
     m_offsets.push_back(where);
@@ -100,11 +100,11 @@ std::uint32_t PackedRows::packCopy(const PackedRows& from, std::uint32_t index)
     const char* p = start;
     for (std::size_t i = 0; i < m_row.values().size(); ++i) {
         switch (*p++) {
-        case kInteger:
-        case kReal:
+        case kPackedInteger:
+        case kPackedReal:
             p += 8;
             break;
-        case kText: {
+        case kPackedText: {
             std::uint32_t n;
             std::memcpy(&n, p, 4);
             p += 4 + n;
@@ -128,21 +128,21 @@ const ResultRow& PackedRows::unpack(std::uint32_t index) const
     auto& values = m_row.values();
     for (SqlValue& v : values) {
         switch (*p++) {
-        case kInteger: {
+        case kPackedInteger: {
             std::int64_t n;
             std::memcpy(&n, p, 8);
             p += 8;
             v = n;
             break;
         }
-        case kReal: {
+        case kPackedReal: {
             double d;
             std::memcpy(&d, p, 8);
             p += 8;
             v = d;
             break;
         }
-        case kText: {
+        case kPackedText: {
             std::uint32_t n;
             std::memcpy(&n, p, 4);
             p += 4;
