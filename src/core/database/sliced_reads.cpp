@@ -27,7 +27,7 @@ namespace {
 // How long one stretch of stepping may hold the event loop.
 constexpr qint64 kSliceNs = 8'000'000;
 // Rows sorted together while they are read; the sorted runs are merged afterwards.
-constexpr std::size_t kRunLength = 1 << 16;
+constexpr std::size_t kRunLength = 1 << 14;
 
 QCoro::Task<> giveTheEventLoopATurn()
 {
