@@ -83,13 +83,44 @@ void ensureAlive(const std::shared_ptr<bool>& alive)
         throw StateError(QStringLiteral("The database object no longer exists"));
 }
 
+// The file's own indexes and triggers on a table (those it declared with CREATE INDEX or
+// CREATE TRIGGER), in the order the file holds them. DROP TABLE takes them along.
+QStringList ownIndexesAndTriggers(SqliteConnection& c, const QString& table)
+{
+    SqliteStatement st(c,
+                       QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', "
+                                      "'trigger') AND sql IS NOT NULL ORDER BY rowid"),
+                       {table});
+    QStringList out;
+    while (st.step())
+        out << std::get<QString>(st.row().at(0));
+    return out;
+}
+
+// The columns of a UNIQUE constraint written into the table's own definition (SQLite keeps it
+// as an automatic index), which a rebuild with the current definition would lose; empty when
+// there is none.
+QString uniqueConstraintColumns(SqliteConnection& c, const QString& table)
+{
+    SqliteStatement list(c, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE origin = 'u'"), {table});
+    if (!list.step())
+        return {};
+    const QString index = std::get<QString>(list.row().at(0));
+    SqliteStatement info(c, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index});
+    QStringList columns;
+    while (info.step())
+        columns << SqlCodec<QString>::read(info.row().at(0)).value_or(QString());
+    return columns.join(QStringLiteral(", "));
+}
+
 // Upgrades never rebuild a table, so a column keeps the definition the file was created with.
 // Files from before version 5 declared the level columns of user_profiles NULL without default:
 // a user inserted there with only an id, e-mail and name would hold NULL in them, which the row
 // reader refuses, and every getAllUsers would fail from then on. When a column that the current
 // definition makes NOT NULL with a default is NULL-able in the file, the table is rebuilt with
-// the current definition and every row copied (a NULL there takes the default). All or nothing:
-// if any statement fails the table stays as it was. A file holding columns the current
+// the current definition and every row copied (a NULL there takes the default); the file's own
+// indexes and triggers on it are made again afterwards. All or nothing: if any statement fails
+// the table stays as it was. A file holding columns or a UNIQUE constraint that the current
 // definition lacks is left alone rather than lose them.
 void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
 {
@@ -115,6 +146,14 @@ void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
                        ? QStringLiteral("COALESCE(%1, %2)").arg(col->quotedName, col->defaultSql)
                        : col->quotedName);
     }
+    const QString unique = uniqueConstraintColumns(c, table.sqlName());
+    if (!unique.isEmpty()) {
+        debugPrint(kDbPrefix + QStringLiteral("Kept the old definition of %1: the file declares a UNIQUE constraint "
+                                              "on %2, which the current definition lacks")
+                                   .arg(table.sqlName(), unique));
+        return;
+    }
+    const QStringList own = ownIndexesAndTriggers(c, table.sqlName());
     const QString rebuilt = table.sqlName() + QStringLiteral("_rebuilt");
     m.execute(QStringLiteral("SAVEPOINT rebuild_table"));
     try {
@@ -124,6 +163,8 @@ void rebuildWithCurrentDefinition(Migrator& m, const TableBase& table)
                 .arg(rebuilt, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.sqlName()));
         m.execute(QStringLiteral("DROP TABLE \"%1\"").arg(table.sqlName()));
         m.execute(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(rebuilt, table.sqlName()));
+        for (const QString& statement : own)
+            m.execute(statement);
         m.execute(QStringLiteral("RELEASE rebuild_table"));
     } catch (...) {
         debugPrint(kDbPrefix + QStringLiteral("Kept the old definition of %1: rebuilding it failed: %2")

@@ -6,6 +6,7 @@
 #include "core/database/lazy_connection.h"
 #include "core/database/migration.h"
 #include "core/database/nutrition_rows.h"
+#include "core/database/row_list.h"
 #include "core/database/statements.h"
 #include "core/database/training_plan_rows.h"
 #include "core/database/user_rows.h"
@@ -99,6 +100,20 @@ public:
     // The number of the user's progress photos.
     QCoro::Task<std::int64_t> getPhotoCount(QString userId);
 
+    // ---- reads of long tables that let the event loop turn while they run (a few milliseconds
+    // of stepping at a time), with the rows and order of the statements they stand for
+    // Every user, newest created_at first, as getAllUsers, packed. The list may be handed out
+    // before all of it is in order: it then grows on the event loop (RowList::complete).
+    QCoro::Task<RowList<UserProfile>> getAllUsersInSlices();
+    // The first user of getAllUsers' order; none without users.
+    QCoro::Task<std::optional<UserProfile>> getNewestUser();
+    // The first `limit` exercises of getAllExercises' order.
+    QCoro::Task<std::vector<Exercise>> getFirstExercises(int limit);
+    // SELECT COUNT(*) of a table.
+    QCoro::Task<std::int64_t> countRows(const TableBase& table);
+    // How many rows getWorkoutSessions returns for the user (at most 1000).
+    QCoro::Task<std::int64_t> countWorkoutSessions(QString userId);
+
     // ---- write forms
     // Integrity check, then INSERT of the companion's present columns; SQLite's row number.
     template <DatabaseCompanion C>
@@ -127,6 +142,10 @@ private:
     QCoro::Task<std::int64_t> insertColumns(const TableBase& table, QString companion, ColumnMap columns);
     QCoro::Task<int> updateColumns(const TableBase& table, QString id, QString companion, ColumnMap columns);
     SqliteConnection& open();
+    QCoro::Task<> stepInSlices(SqliteStatement& st, std::function<void(sqlite3_stmt*)> perRow);
+    template <class Row>
+    QCoro::Task<std::vector<Row>> firstRowsInSlices(const Table<Row>& table, QString orderBy, bool descending,
+                                                    int limit);
 
     template <class... Rows> using TableSlots = std::tuple<std::unique_ptr<Table<Rows>>...>;
     std::shared_ptr<LazyConnection> m_connection;

@@ -33,7 +33,7 @@ public:
 
     // Test seam: sees every statement SQLite runs once the file is open (protocol included).
     void setStatementObserver(std::function<void(const QString&)> observer);
-    // Test seam: how long a statement waits for another program's lock (5 s).
+    // Test seam: how long a statement waits for another program's lock (1 s).
     void setBusyTimeoutMs(int ms);
 
 private:

@@ -42,9 +42,10 @@ public:
     virtual std::vector<const SchemaEntity*> allSchemaEntities() = 0;
 };
 
-// Reads user_version; creates all (0) or upgrades (any other version but the current one);
-// runs beforeOpen; records the version when it changed. No transaction surrounds it: a failing
-// statement stops it with the earlier statements kept and user_version unchanged.
+// Reads user_version; when it is not the current one, creates all (0) or upgrades (any other
+// version) and records the current version, all in one transaction (BEGIN IMMEDIATE … COMMIT):
+// a failing or interrupted run changes nothing in the file. Then runs beforeOpen, outside the
+// transaction.
 void runVersionProtocol(SqliteConnection& connection, DatabaseSchema& schema);
 
 } // namespace korvane

@@ -57,13 +57,20 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_stmt);
 }
 
-bool SqliteStatement::step()
+bool SqliteStatement::advance()
 {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_DONE)
         return false;
     if (rc != SQLITE_ROW)
         m_connection.throwLastError(m_sql);
+    return true;
+}
+
+bool SqliteStatement::step()
+{
+    if (!advance())
+        return false;
     auto& values = m_row.values();
     for (int i = 0; i < int(values.size()); ++i) {
         SqlValue& v = values[std::size_t(i)];

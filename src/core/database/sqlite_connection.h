@@ -27,6 +27,9 @@ public:
 
     // False when the statement is done; throws SqliteException on failure.
     bool step();
+    // As step(), leaving row() as it was: the caller reads the values from handle().
+    bool advance();
+    sqlite3_stmt* handle() const { return m_stmt; }
     const ResultRow& row() const { return m_row; }
     std::vector<QString> columnNames() const { return m_row.size() ? m_row.layout().names() : std::vector<QString>{}; }
 
@@ -41,8 +44,9 @@ private:
 // synchronous and runs on the caller's (the event loop's) thread.
 class SqliteConnection {
 public:
-    // How long a statement waits while another program holds the file locked.
-    static constexpr int defaultBusyTimeoutMs = 5000;
+    // How long a statement waits while another program holds the file locked. The wait blocks
+    // the event loop, so it stays short; the next action tries the file again.
+    static constexpr int defaultBusyTimeoutMs = 1000;
 
     explicit SqliteConnection(QString path);
     ~SqliteConnection();

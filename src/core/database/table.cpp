@@ -166,6 +166,21 @@ void throwMissingValue(const ColumnInfo& column)
     throw TypeError(QStringLiteral("Row of %1 has no value for the NOT NULL column %2 (%3)")
                         .arg(column.tableName, column.sqlName, column.fieldName));
 }
+void rethrowWithPlace(const ColumnInfo& column, const ColumnInfo& keyColumn, const SqlValue& key)
+{
+    const QString place = QStringLiteral(" (table %1, column %2, row %3 %4)")
+                              .arg(column.tableName, column.sqlName, keyColumn.sqlName, describeSqlValue(key));
+    try {
+        throw;
+    } catch (const FormatException& e) {
+        throw FormatException(e.message() + place);
+    } catch (const TypeError& e) {
+        throw TypeError(e.message() + place);
+    } catch (const ArgumentError& e) {
+        throw ArgumentError(e.message() + place);
+    }
+}
+
 } // namespace detail
 
 } // namespace korvane

@@ -172,6 +172,9 @@ template <class Row> int keyIndex()
 }
 
 [[noreturn]] void throwMissingValue(const ColumnInfo& column);
+// Rethrows the conversion failure being handled with the table, the column and the row's key
+// added to its message, so that a bad stored value can be found in the file.
+[[noreturn]] void rethrowWithPlace(const ColumnInfo& column, const ColumnInfo& keyColumn, const SqlValue& key);
 
 // Reads one field from a stored value; a NOT NULL column without a value fails the read.
 template <class T> T readField(const SqlValue& v, const ColumnInfo& info)
@@ -204,11 +207,16 @@ public:
         {
             Row out{};
             const auto& infos = detail::columnInfos<Row>();
+            static const SqlValue null;
             detail::forEachColumnIndexed<Row>([&](auto i, const auto& c) {
                 using T = typename std::remove_cvref_t<decltype(c)>::Field;
                 const int at = m_positions[i];
-                static const SqlValue null;
-                out.*(c.member) = detail::readField<T>(at < 0 ? null : row.at(at), infos[i]);
+                try {
+                    out.*(c.member) = detail::readField<T>(at < 0 ? null : row.at(at), infos[i]);
+                } catch (const Error&) {
+                    detail::rethrowWithPlace(infos[i], infos[std::size_t(detail::keyIndex<Row>())],
+                                             m_keyPosition < 0 ? null : row.at(m_keyPosition));
+                }
             });
             return out;
         }
@@ -216,6 +224,7 @@ public:
     private:
         friend class Table;
         std::array<int, columnCount> m_positions{};
+        int m_keyPosition = -1;
     };
 
     // With a prefix, the key of each column is "<prefix>.<column>".
@@ -229,6 +238,7 @@ public:
             else
                 r.m_positions[i] = layout.indexOf(prefix.toString() + QLatin1Char('.') + infos[i].sqlName);
         }
+        r.m_keyPosition = r.m_positions[std::size_t(detail::keyIndex<Row>())];
         return r;
     }
 

@@ -85,7 +85,8 @@ private slots:
         QCOMPARE(await(std::move(users)).size(), std::size_t(0));
         QCOMPARE(lines.lines().count("[Korvane DB] Getting documents directory..."), 1);
         QCOMPARE(lines.lines().count("[Korvane DB] Database opened successfully."), 1);
-        QCOMPARE(t.statements().count("PRAGMA user_version;"), 1);
+        QCOMPARE(t.statements().count("BEGIN IMMEDIATE"), 1); // one creation
+        QCOMPARE(t.statements().count("PRAGMA foreign_keys = ON"), 1);
     }
 
     void insertedUserTakesTheDefaults()

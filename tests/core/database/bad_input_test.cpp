@@ -199,6 +199,62 @@ private slots:
         }
     }
 
+    // A stored value the row reader refuses names where it is: the table, the column and the
+    // row's id (its key for app_settings), whatever the query.
+    void badStoredValueNamesItsPlace_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("text in user_profiles.created_at")
+            << "UPDATE user_profiles SET created_at = 'yesterday' WHERE id = 'u2'"
+            << "users"
+            << "FormatException: Invalid radix-10 number"
+            << "(table user_profiles, column created_at, row id 'u2')";
+        QTest::newRow("text in exercises.created_at")
+            << "INSERT INTO exercises (id, name, muscle_group, created_at) VALUES ('e7', 'Squat', 'legs', 'soon')"
+            << "exercises"
+            << "FormatException: Invalid radix-10 number"
+            << "(table exercises, column created_at, row id 'e7')";
+        QTest::newRow("a real beyond the integers in user_profiles.age")
+            << "UPDATE user_profiles SET age = 1e300 WHERE id = 'u1'"
+            << "users"
+            << "FormatException: Stored real"
+            << "(table user_profiles, column age, row id 'u1')";
+        QTest::newRow("text in weight_entries.weight_kg")
+            << "INSERT INTO weight_entries (id, user_id, weight_kg, date) VALUES ('w9', 'u1', 'heavy', 1)"
+            << "weights"
+            << "TypeError: Stored text 'heavy' is not a real number"
+            << "(table weight_entries, column weight_kg, row id 'w9')";
+    }
+    void badStoredValueNamesItsPlace()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(QString, query);
+        QFETCH(QString, kind);
+        QFETCH(QString, place);
+        TempDatabase t;
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u1")));
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2")));
+        {
+            RawDb raw(t.dbPath());
+            for (const QString& statement : prepare.split("; "))
+                raw.exec(statement);
+        }
+        std::exception_ptr failure;
+        if (query == "users")
+            failure = failureOf(t.db->getAllUsers());
+        else if (query == "exercises")
+            failure = failureOf(t.db->getAllExercises());
+        else
+            failure = failureOf(t.db->getWeightEntries("u1"));
+        QVERIFY(failure);
+        const QString text = errorText(failure);
+        QVERIFY2(text.startsWith(kind), qPrintable(text));
+        QVERIFY2(text.endsWith(place), qPrintable(text));
+    }
+
     void readOnlyFile_data()
     {
         QTest::addColumn<bool>("current");

@@ -84,14 +84,17 @@ private slots:
         test::TempDatabase t;
         await(t.db->getPhotoCount(QStringLiteral("nobody")));
         const QStringList& s = t.statements();
-        QCOMPARE(s.size(), 1 + 41 + 2 + 1);
-        QCOMPARE(s.first(), QStringLiteral("PRAGMA user_version;"));
+        // The creation and the new version commit together; foreign keys go on after the
+        // transaction, where the pragma takes effect.
+        QCOMPARE(s.size(), 3 + 41 + 3 + 1);
+        QCOMPARE(s.mid(0, 3), QStringList({QStringLiteral("PRAGMA user_version;"), QStringLiteral("BEGIN IMMEDIATE"),
+                                           QStringLiteral("PRAGMA user_version;")}));
         const QStringList golden = goldenStatements();
         for (int i = 0; i < 41; ++i)
-            QCOMPARE(s[1 + i], golden[i]);
-        QCOMPARE(s[42], QStringLiteral("PRAGMA foreign_keys = ON"));
-        QCOMPARE(s[43], QStringLiteral("PRAGMA user_version = 9;"));
-        QVERIFY(s[44].startsWith(QStringLiteral("SELECT COUNT(")));
+            QCOMPARE(s[3 + i], golden[i]);
+        QCOMPARE(s.mid(44, 3), QStringList({QStringLiteral("PRAGMA user_version = 9;"), QStringLiteral("COMMIT"),
+                                            QStringLiteral("PRAGMA foreign_keys = ON")}));
+        QVERIFY(s[47].startsWith(QStringLiteral("SELECT COUNT(")));
 
         test::RawDb raw(t.dbPath());
         QCOMPARE(raw.userVersion(), 9);

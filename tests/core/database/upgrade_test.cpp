@@ -6,6 +6,8 @@
 
 #include "core/platform/debug_console.h"
 
+#include <QProcess>
+
 using namespace korvane;
 using korvane::test::await;
 using korvane::test::failureOf;
@@ -312,9 +314,11 @@ private slots:
         TempDatabase t;
         buildOldFile(t.dbPath(), 8, true);
         await(t.db->getAllUsers());
-        const QStringList expected{"PRAGMA user_version;", t.db->userSurveys().createStatement(),
-                                   "PRAGMA foreign_keys = ON", "PRAGMA user_version = 9;",
-                                   R"(SELECT * FROM "user_profiles" ORDER BY "created_at" DESC;)"};
+        const QStringList expected{
+            "PRAGMA user_version;",     "BEGIN IMMEDIATE",
+            "PRAGMA user_version;",     t.db->userSurveys().createStatement(),
+            "PRAGMA user_version = 9;", "COMMIT",
+            "PRAGMA foreign_keys = ON", R"(SELECT * FROM "user_profiles" ORDER BY "created_at" DESC;)"};
         QCOMPARE(t.statements(), expected);
     }
 
@@ -325,7 +329,7 @@ private slots:
         buildOldFile(t.dbPath(), 2, true);
         await(t.db->getAllUsers());
         AppDatabase& db = *t.db;
-        QStringList expected{"PRAGMA user_version;"};
+        QStringList expected{"PRAGMA user_version;", "BEGIN IMMEDIATE", "PRAGMA user_version;"};
         for (const TableBase* table : std::initializer_list<const TableBase*>{
                  &db.waterEntries(), &db.shoppingListItems(), &db.userGamification(), &db.xpTransactions(),
                  &db.userAchievements(), &db.trainingPlans(), &db.trainingPlanDays(), &db.trainingPlanExercises()})
@@ -361,15 +365,20 @@ private slots:
                  << "CREATE INDEX IF NOT EXISTS trainer_clients_trainer_idx ON trainer_clients (trainer_id)"
                  << "CREATE INDEX IF NOT EXISTS trainer_clients_client_idx ON trainer_clients (client_id)"
                  << db.userSurveys().createStatement();
-        // The pre-version-5 user_profiles is rebuilt with the current definition.
+        // The pre-version-5 user_profiles is rebuilt with the current definition, after a look for
+        // what the old one holds besides its columns.
+        expected << "SELECT name FROM pragma_index_list(?) WHERE origin = 'u'"
+                 << "-- PRAGMA index_list='user_profiles'" // the pragma's own statement, as SQLite traces it
+                 << "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger') AND sql IS NOT "
+                    "NULL ORDER BY rowid";
         const int rebuild = expected.size();
         expected << "SAVEPOINT rebuild_table";
         QCOMPARE(t.statements().mid(0, expected.size()), expected);
         QCOMPARE(
             t.statements().mid(rebuild + 4, 2),
             QStringList({R"(ALTER TABLE "user_profiles_rebuilt" RENAME TO "user_profiles")", "RELEASE rebuild_table"}));
-        QCOMPARE(t.statements().mid(t.statements().size() - 3, 2),
-                 QStringList({"PRAGMA foreign_keys = ON", "PRAGMA user_version = 9;"}));
+        QCOMPARE(t.statements().mid(t.statements().size() - 4, 3),
+                 QStringList({"PRAGMA user_version = 9;", "COMMIT", "PRAGMA foreign_keys = ON"}));
     }
 
     void laterVersionIsOpenedUnchanged()
@@ -387,15 +396,16 @@ private slots:
         const QString schemaBefore = RawDb(t.dbPath()).column("SELECT sql FROM sqlite_master").join('\n');
 
         QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(1));
-        QCOMPARE(t.statements().mid(0, 3),
-                 QStringList({"PRAGMA user_version;", "PRAGMA foreign_keys = ON", "PRAGMA user_version = 9;"}));
+        QCOMPARE(t.statements().mid(0, 6),
+                 QStringList({"PRAGMA user_version;", "BEGIN IMMEDIATE", "PRAGMA user_version;",
+                              "PRAGMA user_version = 9;", "COMMIT", "PRAGMA foreign_keys = ON"}));
         RawDb raw(t.dbPath());
         QCOMPARE(raw.userVersion(), 9);
         QCOMPARE(raw.column("SELECT sql FROM sqlite_master").join('\n'), schemaBefore);
     }
 
-    // A version-6 file whose first version-7 column is already there (an upgrade that stopped
-    // half-way): the step fails, what ran before stays, and the run remembers the failure.
+    // A version-6 file whose first version-7 column is already there (written by another
+    // program): the step fails, the whole upgrade is undone, and the run remembers the failure.
     void failingStepStopsTheProtocol()
     {
         TempDatabase t;
@@ -409,9 +419,9 @@ private slots:
         {
             RawDb raw(t.dbPath());
             QCOMPARE(raw.userVersion(), 6);
-            QVERIFY(namesOf(raw, "table").contains("recovery_logs")); // step 6 kept
-            QVERIFY(namesOf(raw, "index").contains("recovery_logs_user_date_idx"));
-            QVERIFY(!namesOf(raw, "table").contains("trainer_clients")); // later statements never ran
+            QVERIFY(!namesOf(raw, "table").contains("recovery_logs")); // step 6 undone
+            QVERIFY(!namesOf(raw, "index").contains("recovery_logs_user_date_idx"));
+            QVERIFY(!namesOf(raw, "table").contains("trainer_clients"));
         }
 
         const int ran = t.statements().size();
@@ -422,7 +432,8 @@ private slots:
         QCOMPARE(t.statements().size(), ran);
     }
 
-    // Version 0 with one of the indexes already there: create all stops at that index.
+    // Version 0 with one of the indexes already there (written by another program): create all
+    // stops at that index and nothing of it stays.
     void createAllStopsAtAnExistingIndex()
     {
         TempDatabase t;
@@ -437,10 +448,167 @@ private slots:
         QVERIFY(errorText(e).contains("index weight_entries_user_date_idx already exists"));
         RawDb raw(t.dbPath());
         QCOMPARE(raw.userVersion(), 0);
-        QCOMPARE(namesOf(raw, "table").size(), 28); // every table was created before the indexes
-        QVERIFY(namesOf(raw, "index").contains("progress_photos_user_date_idx"));
-        QVERIFY(!namesOf(raw, "index").contains("workout_sessions_user_start_idx"));
+        QCOMPARE(namesOf(raw, "table"), QStringList({"user_profiles", "weight_entries"}));
+        QCOMPARE(namesOf(raw, "index"), QStringList({"weight_entries_user_date_idx"}));
         QCOMPARE(errorText(failureOf(t.db->getAllExercises())), errorText(e));
+    }
+
+    // The file's own indexes and triggers on user_profiles survive the rebuild of an old table
+    // (a UNIQUE index still refuses a second address); a UNIQUE constraint written into the old
+    // definition keeps that definition, said in one line.
+    void rebuildKeepsTheFilesOwnIndexesAndTriggers()
+    {
+        TempDatabase t;
+        buildOldFile(t.dbPath(), 4, true);
+        const QString index = "CREATE UNIQUE INDEX user_profiles_email_idx ON user_profiles (email)";
+        const QString trigger = "CREATE TRIGGER user_profiles_touch AFTER UPDATE OF email ON user_profiles BEGIN "
+                                "UPDATE user_profiles SET updated_at = 7 WHERE id = NEW.id; END";
+        {
+            RawDb raw(t.dbPath());
+            raw.exec(index);
+            raw.exec(trigger);
+        }
+        QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(1));
+        RawDb raw(t.dbPath());
+        QVERIFY(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'")
+                    .contains("\"goal\" TEXT NOT NULL"));
+        QCOMPARE(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles_email_idx'"), index);
+        QCOMPARE(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles_touch'"), trigger);
+        QCOMPARE(sqliteCode(failureOf(
+                     t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2", {.email = "old@b.c"})))),
+                 SQLITE_CONSTRAINT_UNIQUE);
+        QCOMPARE(await(t.db->update(t.db->userProfiles(), "u1", UserProfilesCompanion{.email = "n@b.c"})), 1);
+        QCOMPARE(raw.scalar("SELECT updated_at FROM user_profiles WHERE id = 'u1'"), "7");
+    }
+    void uniqueConstraintKeepsTheOldDefinition()
+    {
+        TempDatabase t;
+        buildOldFile(t.dbPath(), 4, true);
+        {
+            RawDb raw(t.dbPath());
+            const QString old = raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'user_profiles'");
+            QString unique = old;
+            unique.replace("\"email\" TEXT NULL", "\"email\" TEXT NULL UNIQUE");
+            QVERIFY(unique != old);
+            raw.exec("PRAGMA legacy_alter_table = ON"); // references elsewhere keep naming user_profiles
+            raw.exec("ALTER TABLE user_profiles RENAME TO user_profiles_old");
+            raw.exec(unique);
+            raw.exec("INSERT INTO user_profiles SELECT * FROM user_profiles_old");
+            raw.exec("DROP TABLE user_profiles_old");
+        }
+        DebugConsoleCapture lines;
+        QCOMPARE(await(t.db->getAllUsers()).size(), std::size_t(1));
+        const QStringList kept = lines.withPrefix("[Korvane DB] Kept the old definition of user_profiles");
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().contains("UNIQUE constraint on email"), qPrintable(kept.first()));
+        QCOMPARE(sqliteCode(failureOf(
+                     t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("u2", {.email = "old@b.c"})))),
+                 SQLITE_CONSTRAINT_UNIQUE);
+    }
+
+    // Another program takes the file at a chosen statement of creation or upgrade (a real second
+    // process, started and told to lock from the statement observer): the opening fails, the file
+    // is left as it was, and once the other program lets go the next statement completes it.
+    void lockDuringTheProtocolLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<int>("version"); // 0: a new file
+        QTest::addColumn<QString>("stopAt");
+        QTest::newRow("between the ALTER TABLEs of version 8")
+            << 7 << "ALTER TABLE user_profiles ADD COLUMN subscription_tier";
+        QTest::newRow("between the indexes of a new file") << 0 << "CREATE INDEX trainer_clients_client_idx";
+        QTest::newRow("before the rebuild of an old user_profiles") << 4 << "SAVEPOINT rebuild_table";
+    }
+    void lockDuringTheProtocolLeavesTheFileAsItWas()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, stopAt);
+        TempDatabase t;
+        if (version > 0)
+            buildOldFile(t.dbPath(), version, true);
+        const QString schemaBefore =
+            version > 0 ? RawDb(t.dbPath()).column("SELECT sql FROM sqlite_master ORDER BY name").join('\n')
+                        : QString();
+        t.db->connection()->setBusyTimeoutMs(50);
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        auto tell = [&peer](const QByteArray& command) {
+            peer.write(command + "\n");
+            while (!peer.canReadLine())
+                if (!peer.waitForReadyRead(30000))
+                    return QByteArray("no answer");
+            return peer.readLine().trimmed();
+        };
+        bool locked = false;
+        t.db->connection()->setStatementObserver([&](const QString& sql) {
+            if (locked || !sql.startsWith(stopAt))
+                return;
+            locked = true;
+            peer.start(QStringLiteral(KORVANE_DB_PEER), {"lock", t.dbPath()});
+            QVERIFY(peer.waitForStarted());
+            QCOMPARE(tell("read"), QByteArray("read done"));
+        });
+
+        const auto first = failureOf(t.db->getAllUsers());
+        QVERIFY(locked);
+        QVERIFY(first);
+        QCOMPARE(sqliteCode(first) & 0xff, SQLITE_BUSY);
+        QCOMPARE(tell("release"), QByteArray("release done"));
+        {
+            RawDb raw(t.dbPath());
+            QCOMPARE(raw.userVersion(), version);
+            if (version > 0)
+                QCOMPARE(raw.column("SELECT sql FROM sqlite_master ORDER BY name").join('\n'), schemaBefore);
+            else
+                QCOMPARE(raw.scalar("SELECT count(*) FROM sqlite_master"), "0");
+        }
+
+        const auto users = await(t.db->getAllUsers());
+        QCOMPARE(users.size(), std::size_t(version > 0 ? 1 : 0));
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 9);
+        QCOMPARE(namesOf(raw, "table"), expectedNames("table"));
+        QCOMPARE(namesOf(raw, "index"), expectedNames("index"));
+        if (version > 0)
+            QCOMPARE(await(t.db->getWeightEntries("u1")).size(), std::size_t(1));
+        peer.write("quit\n");
+        QVERIFY(peer.waitForFinished(30000) || peer.state() == QProcess::NotRunning);
+    }
+
+    // A console killed while it creates or upgrades the file (a real child process, killed by
+    // SIGKILL at a chosen statement): the next opening finds the file as it was and completes it.
+    void killedDuringTheProtocolTheNextOpeningCompletes_data()
+    {
+        QTest::addColumn<int>("version"); // 0: a new file
+        QTest::addColumn<QString>("killAt");
+        QTest::newRow("new file, among the indexes") << 0 << "CREATE INDEX meals_user_date_idx";
+        QTest::newRow("new file, before the version is written") << 0 << "PRAGMA user_version = 9";
+        QTest::newRow("version 7, among the ALTER TABLEs") << 7 << "ALTER TABLE user_profiles ADD COLUMN trainer_id";
+        QTest::newRow("version 4, during the rebuild") << 4 << "DROP TABLE \"user_profiles\"";
+    }
+    void killedDuringTheProtocolTheNextOpeningCompletes()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, killAt);
+        TempDatabase t;
+        if (version > 0)
+            buildOldFile(t.dbPath(), version, true);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(KORVANE_DB_PEER), {"open", t.documents(), killAt});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFileInfo::exists(t.dbPath()));
+
+        const auto users = await(t.db->getAllUsers());
+        QCOMPARE(users.size(), std::size_t(version > 0 ? 1 : 0));
+        RawDb raw(t.dbPath());
+        QCOMPARE(raw.userVersion(), 9);
+        QCOMPARE(namesOf(raw, "table"), expectedNames("table"));
+        QCOMPARE(namesOf(raw, "index"), expectedNames("index"));
+        if (version > 0) {
+            QCOMPARE(users[0].email, std::optional<QString>("old@b.c"));
+            QCOMPARE(await(t.db->getWeightEntries("u1")).size(), std::size_t(1));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "admin/ui/theme/win98_page_header.h"
 #include "admin/ui/theme/win98_panel.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "core/database/user_tables.h"
 #include "core/foundation/number_format.h"
 
 #include <QHBoxLayout>
@@ -157,22 +158,44 @@ QString BrowserTable::message() const
     return m_message->text();
 }
 
+namespace {
+
 template <class Row>
-void BrowserTable::showValue(const state::AsyncValue<std::vector<Row>>& value, RecordTableModel<Row>* model,
+void showRows(RecordTableModel<Row>* model, const state::AsyncValue<std::vector<Row>>& value, int limit)
+{
+    auto holder = std::make_shared<state::AsyncValue<std::vector<Row>>>(value);
+    model->setRows(holder, &holder->value(), limit);
+}
+template <class Row> void showRows(RecordTableModel<Row>* model, const state::AsyncValue<RowList<Row>>& value, int)
+{
+    model->setRows(value.value());
+}
+template <class Row> const void* rowsIdentity(const std::vector<Row>& rows)
+{
+    return &rows;
+}
+template <class Row> const void* rowsIdentity(const RowList<Row>& rows)
+{
+    return rows.packed().get();
+}
+
+} // namespace
+
+template <class Value, class Row>
+void BrowserTable::showValue(const state::AsyncValue<Value>& value, RecordTableModel<Row>* model,
                              const QString& emptyText, int limit)
 {
     value.when(
-        [&](const std::vector<Row>& rows) {
+        [&](const Value& rows) {
             if (rows.empty()) {
                 m_message->setText(emptyText);
                 m_stack->setCurrentWidget(m_message);
             } else {
                 m_stack->setCurrentWidget(m_tablePanel);
             }
-            if (&rows != m_shown) {
-                m_shown = &rows;
-                auto holder = std::make_shared<state::AsyncValue<std::vector<Row>>>(value);
-                model->setRows(holder, &holder->value(), limit);
+            if (rowsIdentity(rows) != m_shown) {
+                m_shown = rowsIdentity(rows);
+                showRows(model, value, limit);
             }
         },
         [&](const std::exception_ptr&) {

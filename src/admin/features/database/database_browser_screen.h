@@ -42,9 +42,9 @@ public:
 
 protected:
     // Shows value's state; rows (when there are any) go to model via show().
-    template <class Row>
-    void showValue(const state::AsyncValue<std::vector<Row>>& value, RecordTableModel<Row>* model,
-                   const QString& emptyText, int limit);
+    template <class Value, class Row>
+    void showValue(const state::AsyncValue<Value>& value, RecordTableModel<Row>* model, const QString& emptyText,
+                   int limit);
     void init(RecordTableModelBase* model);
 
 private:

@@ -6,6 +6,7 @@
 // selectable text, coloured chips or icon actions, and a view in the theme's look.
 
 #include "admin/ui/theme/win98_admin_theme.h"
+#include "core/database/row_list.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -102,7 +103,8 @@ RecordColumn<Row> cutColumn(QString heading, std::function<QString(const Row&)> 
     return column;
 }
 
-// Rows are shown from a list held elsewhere (a provider's value); the holder keeps it alive.
+// Rows are shown from a list held elsewhere (a provider's value): a vector, which the holder
+// keeps alive, or a packed list, whose rows are built as they are shown and which may grow.
 template <class Row> class RecordTableModel : public RecordTableModelBase {
 public:
     using Rows = std::vector<Row>;
@@ -111,17 +113,46 @@ public:
         : RecordTableModelBase(parent), m_columns(std::move(columns))
     {
     }
+    ~RecordTableModel() override { stopListening(); }
 
     // Shows the first `limit` rows of *rows (all when limit < 0); holder keeps rows alive.
     void setRows(std::shared_ptr<const void> holder, const Rows* rows, int limit = -1)
     {
         beginResetModel();
+        stopListening();
+        m_list = {};
         m_holder = std::move(holder);
         m_rows = rows;
         m_count = rows ? int(limit < 0 ? rows->size() : std::min<size_t>(rows->size(), size_t(limit))) : 0;
         endResetModel();
     }
-    const Row& row(int i) const { return (*m_rows)[size_t(i)]; }
+    // Shows a packed list; rows that arrive later are inserted at its end.
+    void setRows(RowList<Row> list)
+    {
+        beginResetModel();
+        stopListening();
+        m_holder = {};
+        m_rows = nullptr;
+        m_list = std::move(list);
+        m_read = [rows = m_list](std::size_t i) { return rows[i]; };
+        m_cachedIndex = -1;
+        m_count = int(m_list.size());
+        endResetModel();
+        if (m_list.packed() && !m_list.complete())
+            m_listening = m_list.packed()->listen([this] { grow(); });
+    }
+    const RowList<Row>& list() const { return m_list; }
+    // A row of a packed list is built when asked for; the last one is kept for the next cell.
+    const Row& row(int i) const
+    {
+        if (m_rows)
+            return (*m_rows)[size_t(i)];
+        if (i != m_cachedIndex) {
+            m_cached = m_read(size_t(i));
+            m_cachedIndex = i;
+        }
+        return m_cached;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -168,9 +199,32 @@ public:
     }
 
 private:
+    void grow()
+    {
+        const int n = int(m_list.size());
+        if (n > m_count) {
+            beginInsertRows({}, m_count, n - 1);
+            m_count = n;
+            endInsertRows();
+        }
+        if (m_list.complete())
+            stopListening();
+    }
+    void stopListening()
+    {
+        if (m_listening && m_list.packed())
+            m_list.packed()->unlisten(m_listening);
+        m_listening = 0;
+    }
+
     std::vector<RecordColumn<Row>> m_columns;
     std::shared_ptr<const void> m_holder;
     const Rows* m_rows = nullptr;
+    RowList<Row> m_list;
+    std::function<Row(std::size_t)> m_read; // only made where packed lists are shown
+    mutable Row m_cached{};
+    mutable int m_cachedIndex = -1;
+    int m_listening = 0;
     int m_count = 0;
 };
 

@@ -217,18 +217,15 @@ void UsersScreen::build()
 {
     const auto users = watch(allUsersProvider);
     users.when(
-        [&](const std::vector<UserProfile>& rows) {
+        [&](const RowList<UserProfile>& rows) {
             if (rows.empty()) {
                 m_body->setCurrentWidget(m_empty);
             } else {
                 m_body->setCurrentWidget(m_tablePanel);
             }
             // A rebuild for the same list (nothing new arrived) keeps the table and its scroll place.
-            if (&rows != m_shownRows) {
-                m_shownRows = &rows;
-                auto holder = std::make_shared<state::AsyncValue<std::vector<UserProfile>>>(users);
-                m_model->setRows(holder, &holder->value());
-            }
+            if (!(rows == m_model->list()))
+                m_model->setRows(rows);
         },
         [&](const std::exception_ptr&) {
             m_error->setText(QStringLiteral("Error: ") + users.errorText());
@@ -255,17 +252,18 @@ QCoro::Task<> UsersScreen::_runWrite(ProviderContainer& container, QPointer<Conf
     const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
     if (dialog)
         dialog->confirmButton()->setEnabled(false);
-    // Where the reason of a refused write is shown once the dialog has closed.
-    const QPointer<QWidget> anchor = dialog ? dialog->parentWidget() : nullptr;
     try {
         co_await write(*db);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         debugPrint(QStringLiteral("Unhandled Exception: ") + errorText(failure));
-        if (dialog)
-            dialog->reject();
-        if (anchor)
-            showSnackBar(anchor, writeFailureText(failure), SnackBarKind::Error);
+        // The dialog stays open with what was typed, so that the next click tries again; the
+        // reason shows over it. Clicks made while the statement waited reach the dialog too,
+        // not the page behind it.
+        if (dialog) {
+            dialog->confirmButton()->setEnabled(true);
+            showSnackBar(dialog, writeFailureText(failure), SnackBarKind::Error);
+        }
         co_return;
     }
     for (const state::ProviderBase* p : invalidated)

@@ -48,7 +48,8 @@ private:
     void _onAction(int row, const QString& action);
 
     // The write behind a dialog's confirming button: on success the providers are invalidated
-    // and the dialog closes; a failure leaves it open and goes to the debug console.
+    // and the dialog closes; a failure leaves it open with its fields, shows the reason over it and
+    // goes to the debug console.
     using Write = std::function<QCoro::Task<>(AppDatabase&)>;
     static QCoro::Task<> _runWrite(ProviderContainer& container, QPointer<ConfirmDialog> dialog, Write write,
                                    std::vector<const state::ProviderBase*> invalidated);
@@ -60,7 +61,6 @@ private:
     QWidget* m_tablePanel = nullptr;
     RecordTableView* m_table = nullptr;
     RecordTableModel<UserProfile>* m_model = nullptr;
-    const std::vector<UserProfile>* m_shownRows = nullptr;
 };
 
 } // namespace korvane

@@ -41,17 +41,15 @@ QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     const std::shared_ptr<NativeEngine> engine = ref.watch(engineProvider);
 
-    const std::vector<UserProfile> users = co_await db->getAllUsers();
-    const std::vector<Exercise> exercises = co_await db->getAllExercises();
-
+    // Counts, not rows: the figures of the full lists at the cost of a count.
     SystemStats stats;
-    stats.totalUsers = std::int64_t(users.size());
-    stats.totalExercises = std::int64_t(exercises.size());
-    if (!users.empty()) {
-        const QString newest = users.front().id;
-        stats.totalPhotos = co_await db->getPhotoCount(newest);
-        const std::vector<WorkoutSession> sessions = co_await db->getWorkoutSessions(newest);
-        stats.totalWorkouts = std::int64_t(sessions.size());
+    stats.totalUsers = co_await db->countRows(db->userProfiles());
+    stats.totalExercises = co_await db->countRows(db->exercises());
+    if (stats.totalUsers > 0) {
+        if (const std::optional<UserProfile> newest = co_await db->getNewestUser()) {
+            stats.totalPhotos = co_await db->getPhotoCount(newest->id);
+            stats.totalWorkouts = co_await db->countWorkoutSessions(newest->id);
+        }
     }
     // The engine was sampled when the computation started; it may have been disposed since,
     // which only clears its flag.
@@ -69,28 +67,27 @@ QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
     co_return stats;
 }
 
-QCoro::Task<std::vector<UserProfile>> loadAllUsers(state::Ref ref)
+QCoro::Task<RowList<UserProfile>> loadAllUsers(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    std::vector<UserProfile> users = co_await db->getAllUsers();
+    RowList<UserProfile> users = co_await db->getAllUsersInSlices();
     co_return users;
 }
 
 QCoro::Task<std::vector<Exercise>> loadAllExercises(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    std::vector<Exercise> exercises = co_await db->getAllExercises();
+    std::vector<Exercise> exercises = co_await db->getFirstExercises(browsedExercises);
     co_return exercises;
 }
 
 QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    const std::vector<UserProfile> users = co_await db->getAllUsers();
-    if (users.empty())
+    const std::optional<UserProfile> newest = co_await db->getNewestUser();
+    if (!newest)
         co_return std::vector<WeightEntry>{};
-    const QString newest = users.front().id;
-    std::vector<WeightEntry> entries = co_await db->getWeightEntries(newest);
+    std::vector<WeightEntry> entries = co_await db->getWeightEntries(newest->id);
     co_return entries;
 }
 

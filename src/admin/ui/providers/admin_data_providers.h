@@ -13,6 +13,7 @@
 
 #include "core/database/body_rows.h"
 #include "core/database/exercise_rows.h"
+#include "core/database/row_list.h"
 #include "core/database/user_rows.h"
 #include "core/foundation/date_time.h"
 #include "core/state/providers.h"
@@ -51,16 +52,19 @@ struct DevLog {
 };
 
 inline constexpr int devLogCapacity = 100;
+// The exercises allExercisesProvider holds.
+inline constexpr int browsedExercises = 100;
 
 QCoro::Task<SystemStats> computeSystemStats(state::Ref ref);
-QCoro::Task<std::vector<UserProfile>> loadAllUsers(state::Ref ref);
+QCoro::Task<RowList<UserProfile>> loadAllUsers(state::Ref ref);
 QCoro::Task<std::vector<Exercise>> loadAllExercises(state::Ref ref);
 QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref);
 
 inline const state::FutureProvider<SystemStats> systemStatsProvider{"systemStatsProvider", computeSystemStats};
-// Every profile, newest first.
-inline const state::FutureProvider<std::vector<UserProfile>> allUsersProvider{"allUsersProvider", loadAllUsers};
-// Every exercise, by name.
+// Every profile, newest first. Kept packed (a million profiles fit in about 200 MB); a long list
+// arrives with its first rows in order and grows on the event loop until it is complete.
+inline const state::FutureProvider<RowList<UserProfile>> allUsersProvider{"allUsersProvider", loadAllUsers};
+// The exercises by name, as many as the database browser shows (its first 100).
 inline const state::FutureProvider<std::vector<Exercise>> allExercisesProvider{"allExercisesProvider",
                                                                                loadAllExercises};
 // The newest profile's weight entries, newest date first, at most 100; empty without profiles.

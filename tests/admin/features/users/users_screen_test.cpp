@@ -24,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
+#include <QWindow>
 #include <QTest>
 
 using namespace korvane;
@@ -282,9 +284,9 @@ private slots:
         QCOMPARE(f->data(systemStatsProvider).totalUsers, 1);
     }
 
-    // A write the database refuses closes its dialog and says why in a red snack bar; the
-    // rows stay as they were and the debug line is still written.
-    void refusedWriteClosesTheDialogAndSaysWhy_data()
+    // A write the database refuses keeps its dialog open with what was typed and says why in a
+    // red snack bar over it; the rows stay as they were and the debug line is still written.
+    void refusedWriteKeepsTheDialogAndSaysWhy_data()
     {
         QTest::addColumn<QString>("write"); // create, edit or delete
         QTest::addColumn<QString>("reason");
@@ -301,7 +303,7 @@ private slots:
             << "Another program is using the database file. Try again."
             << "locked";
     }
-    void refusedWriteClosesTheDialogAndSaysWhy()
+    void refusedWriteKeepsTheDialogAndSaysWhy()
     {
         QFETCH(QString, write);
         QFETCH(QString, reason);
@@ -329,14 +331,18 @@ private slots:
         QVERIFY(d);
         DebugConsoleCapture console;
         d->confirmButton()->click();
-        QVERIFY(test::waitUntil([&] { return !d || !d->isVisible(); }));
-        QVERIFY(test::waitUntil([&] { return SnackBar::current(page.get()) != nullptr; }));
-        SnackBar* bar = SnackBar::current(page.get());
+        QVERIFY(test::waitUntil([&] { return SnackBar::current(d) != nullptr; }));
+        SnackBar* bar = SnackBar::current(d);
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(bar->window(), d.data());
+        QVERIFY(d->confirmButton()->isEnabled()); // the next click tries again
+        if (write != "delete")
+            QCOMPARE(field(d, "fullNameField")->text(), QString(write == "edit" ? "Renamed" : "Second"));
         QCOMPARE(bar->text(), reason);
         QCOMPARE(bar->background(), SnackBar::colorFor(SnackBarKind::Error));
         if (write == "delete") {
-            const QImage shot = test::saveScreenshot(page.get(), "users_write_refused");
-            const QPoint inBar = bar->mapTo(page.get(), QPoint(6, bar->height() / 2));
+            const QImage shot = test::saveScreenshot(d, "users_write_refused");
+            const QPoint inBar = bar->mapTo(d, QPoint(6, bar->height() / 2));
             QCOMPARE(shot.pixelColor(inBar * shot.devicePixelRatio()), SnackBar::colorFor(SnackBarKind::Error));
         }
         const QStringList lines = console.withPrefix("Unhandled Exception: ");
@@ -348,6 +354,67 @@ private slots:
                  QStringList{"1767225600123 Has Weights"});
         test::drainEvents();
         QCOMPARE(column(0), QStringList{"17672256..."});
+    }
+
+    // Another program (a real second process) holds the file while Create runs: the statement
+    // gives up after its short wait, the dialog stays with the typed fields and the reason over
+    // it, a click made during the wait reaches the dialog's modality rather than the page behind
+    // it, and the next Create, once the file is free, stores what was typed.
+    void createWhileAnotherProgramHoldsTheFile()
+    {
+        open();
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer.start(QStringLiteral(KORVANE_DB_PEER), {"lock", f->temp().dbPath()});
+        QVERIFY(peer.waitForStarted());
+        auto tell = [&peer](const QByteArray& command) {
+            peer.write(command + "\n");
+            while (!peer.canReadLine())
+                if (!peer.waitForReadyRead(30000))
+                    return QByteArray("no answer");
+            return peer.readLine().trimmed();
+        };
+        QCOMPARE(tell("write"), QByteArray("write done"));
+        f->db().connection()->setBusyTimeoutMs(100);
+
+        QPointer<ConfirmDialog> d = page->_showCreateUserDialog();
+        type(d, "fullNameField", "Ada Lovelace");
+        type(d, "emailField", "ada@korvane.test");
+        // While the statement waits, a click lands on "Add User" behind the dialog; it is
+        // delivered once the event loop turns again.
+        auto* add = page->findChild<QWidget*>("addUserButton");
+        QVERIFY(add);
+        const QPointF at = add->mapTo(page.get(), add->rect().center());
+        QWindow* window = page->windowHandle();
+        int posted = 0;
+        f->db().connection()->setStatementObserver([&](const QString& sql) {
+            if (!sql.startsWith("INSERT INTO \"user_profiles\"") || posted++)
+                return;
+            const QPointF global = page->mapToGlobal(at);
+            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                Qt::NoButton, Qt::NoModifier));
+        });
+        DebugConsoleCapture console;
+        d->confirmButton()->click();
+        QVERIFY(test::waitUntil([&] { return SnackBar::current(d) != nullptr; }));
+        test::drainEvents();
+        QCOMPARE(posted, 1);
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(page->findChildren<ConfirmDialog*>().size(), 1); // the click opened no second dialog
+        QCOMPARE(SnackBar::current(d)->text(), QString("Another program is using the database file. Try again."));
+        QCOMPARE(field(d, "fullNameField")->text(), QString("Ada Lovelace"));
+        QCOMPARE(field(d, "emailField")->text(), QString("ada@korvane.test"));
+        QCOMPARE(f->raw().scalar("SELECT count(*) FROM user_profiles"), QString("0"));
+
+        QCOMPARE(tell("release"), QByteArray("release done"));
+        QVERIFY(confirm(d));
+        QVERIFY(test::waitUntil([&] { return !d; }));
+        QCOMPARE(f->raw().column("SELECT full_name || ' ' || email FROM user_profiles"),
+                 QStringList{"Ada Lovelace ada@korvane.test"});
+        peer.write("quit\n");
+        QVERIFY(peer.waitForFinished(30000) || peer.state() == QProcess::NotRunning);
     }
 
     // Names and addresses are shown as they are stored: markup is text, not formatting or images.

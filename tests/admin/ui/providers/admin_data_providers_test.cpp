@@ -99,6 +99,28 @@ private slots:
         QVERIFY(!queried(f.statements(), "workout_sessions"));
     }
 
+    // The statistics count rows with COUNT(*) instead of reading the lists, and the lists of the
+    // browser read no more rows into memory than they show.
+    void statisticsCountRatherThanRead()
+    {
+        LocalDataFixture f;
+        f.addUser("old", older);
+        f.addUser("new", newer);
+        {
+            test::RawDb raw = f.raw();
+            raw.exec("INSERT INTO exercises (id, name, muscle_group) VALUES ('e1', 'Squat', 'legs'), "
+                     "('e2', 'Bench Press', 'chest')");
+        }
+        f.statements().clear();
+        const SystemStats stats = f.data(systemStatsProvider);
+        QCOMPARE(stats.totalUsers, 2);
+        QCOMPARE(stats.totalExercises, 2);
+        QVERIFY(f.statements().contains(R"(SELECT COUNT(*) FROM "user_profiles";)"));
+        QVERIFY(f.statements().contains(R"(SELECT COUNT(*) FROM "exercises";)"));
+        QVERIFY(!f.statements().contains(R"(SELECT * FROM "user_profiles" ORDER BY "created_at" DESC;)"));
+        QVERIFY(!f.statements().contains(R"(SELECT * FROM "exercises" ORDER BY "name" ASC;)"));
+    }
+
     void photosAndWorkoutsBelongToTheNewestProfile()
     {
         LocalDataFixture f;
