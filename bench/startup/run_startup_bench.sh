@@ -6,7 +6,9 @@
 #             emulator on a loopback port), with no kept session, so it shows the sign-in form
 #   keepassxc KeePassXC from Debian (installed here when missing) with a fresh home: its welcome window
 # alternated form, console, keepassxc, ... after one uncounted warm-up round. Reports medians and the
-# ratios console / form (goal <= 1.6x) and console / keepassxc (goal <= 0.5x).
+# ratios console / form (goal <= 1.6x) and console / keepassxc (goal <= 0.5x). The CPU time each
+# program had used when its window was mapped is reported beside: it moves far less than the wall
+# time when the machine is busy (give the load average with the figures).
 #
 # Usage: bench/startup/run_startup_bench.sh <build-dir> [runs]   (runs per program, default 15)
 # The build folder should be a Release build; the script builds the targets it runs (-j3).
@@ -85,21 +87,23 @@ declare -A command=(
   [console]="$BUILD/bin/korvane-admin"
   [keepassxc]="$(command -v keepassxc)"
 )
-declare -A times memories
-echo "round,program,map_ms,rss_kb,end" >"$CSV"
-measure() { # <round> <program>: appends its map time and peak RSS
-  local out map rss end
+declare -A times cpus memories
+echo "round,program,map_ms,cpu_ms,rss_kb,end" >"$CSV"
+measure() { # <round> <program>: appends its map time, CPU time and peak RSS
+  local out map cpu rss end
   if ! out=$(HOME="$SCRATCH/$2" "$BUILD/bin/startup-watch" "${command[$2]}" 2>>"$LOGS/$2.log"); then
     echo "$2 failed in round $1:" >&2
     tail -n 20 "$LOGS/$2.log" >&2
     exit 1
   fi
   map=$(awk '$1=="map-ms"{print $2}' <<<"$out")
+  cpu=$(awk '$1=="cpu-ms"{print $2}' <<<"$out")
   rss=$(awk '$1=="rss-kb"{print $2}' <<<"$out")
   end=$(awk '$1=="end"{print $2}' <<<"$out")
-  echo "$1,$2,$map,$rss,$end" >>"$CSV"
+  echo "$1,$2,$map,$cpu,$rss,$end" >>"$CSV"
   (($1 > 0)) || return 0
   times[$2]+="$map "
+  cpus[$2]+="$cpu "
   memories[$2]+="$rss "
 }
 read -r load_before _ </proc/loadavg
@@ -109,17 +113,22 @@ done
 read -r load_after _ </proc/loadavg
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END{print (NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2}'; }
-declare -A t m
+range() { tr ' ' '\n' | grep . | sort -g | awk 'NR==1{lo=$1} {hi=$1} END{printf "%s-%s", lo, hi}'; }
+declare -A t c m
 echo "exec to first window mapped, $RUNS runs each, medians ($(nproc) CPUs, load average $load_before before, $load_after after):"
 for p in "${programs[@]}"; do
   t[$p]=$(median <<<"${times[$p]}")
+  c[$p]=$(median <<<"${cpus[$p]}")
   m[$p]=$(median <<<"${memories[$p]}")
-  printf '  %-10s %8.1f ms  peak RSS %7.1f MB  (runs %s ms)\n' "$p" "${t[$p]}" "$(awk -v k="${m[$p]}" 'BEGIN{print k/1024}')" \
-    "$(tr ' ' '\n' <<<"${times[$p]}" | grep . | sort -g | awk 'NR==1{lo=$1} {hi=$1} END{printf "%s-%s", lo, hi}')"
+  printf '  %-10s %7.1f ms (runs %s), CPU %6.1f ms, peak RSS %6.1f MB\n' "$p" "${t[$p]}" "$(range <<<"${times[$p]}")" \
+    "${c[$p]}" "$(awk -v k="${m[$p]}" 'BEGIN{print k/1024}')"
 done
-awk -v c="${t[console]}" -v f="${t[form]}" -v k="${t[keepassxc]}" -v cm="${m[console]}" -v fm="${m[form]}" \
-  -v km="${m[keepassxc]}" 'BEGIN{
-    printf "  console / form:      time %.2fx (goal <= 1.6x), memory %.2fx\n", c/f, cm/fm
-    printf "  console / keepassxc: time %.2fx (goal <= 0.5x), memory %.2fx\n", c/k, cm/km }'
-not_closed=$(awk -F, 'NR>1 && $5!="closed"' "$CSV" | wc -l)
+ratios() { # <program> <goal>
+  awk -v n="$1" -v g="$2" -v t="${t[console]}" -v tb="${t[$1]}" -v c="${c[console]}" -v cb="${c[$1]}" \
+    -v m="${m[console]}" -v mb="${m[$1]}" 'BEGIN{
+      printf "  console / %-10s time %.2fx (goal <= %sx), CPU %.2fx, memory %.2fx\n", n ":", t/tb, g, c/cb, m/mb }'
+}
+ratios form 1.6
+ratios keepassxc 0.5
+not_closed=$(awk -F, 'NR>1 && $6!="closed"' "$CSV" | wc -l)
 ((not_closed == 0)) || echo "  $not_closed run(s) did not end on WM_DELETE_WINDOW (see $CSV)"

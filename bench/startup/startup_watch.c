@@ -4,6 +4,7 @@
 // Usage: startup-watch <program> [args...]
 // Prints on stdout, once the program has ended:
 //   map-ms <ms from the launch to the first MapNotify of a top-level of the program>
+//   cpu-ms <CPU time the program (all its threads) had used by then: steadier on a busy machine>
 //   rss-kb <peak RSS of the program, from wait4>
 //   end closed|terminated|killed
 // Exits 0 when a window was mapped, 1 otherwise.
@@ -13,9 +14,10 @@
 // (override-redirect windows, such as tooltips and splash screens, are not counted). A window whose
 // _NET_WM_PID names another process is ignored.
 //
-// After the map the watcher waits until the program's CPU time stops growing (its first frames
-// are drawn and it idles), so the peak RSS covers its start-up on screen, then closes the window as
-// a window manager would (WM_DELETE_WINDOW), and terminates the program if it does not end.
+// After the map the watcher waits until the program's CPU time nearly stops growing (its first
+// frames are drawn and it idles), so the peak RSS covers its start-up on screen, then closes the
+// window as a window manager would (WM_DELETE_WINDOW), and terminates the program if it does not
+// end.
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <poll.h>
@@ -35,7 +37,8 @@ extern char** environ;
 
 enum {
     kMapDeadlineMs = 30000, // a program that shows nothing must not hang the benchmark
-    kSettleQuietMs = 100,   // no CPU time used for this long: the program idles
+    kSettleQuietMs = 100,   // at most kSettleQuietCpuMs of CPU time used in this long: it idles
+    kSettleQuietCpuMs = 2,
     kSettleDeadlineMs = 5000,
     kCloseDeadlineMs = 5000, // after WM_DELETE_WINDOW, then SIGTERM, then SIGKILL
 };
@@ -68,22 +71,13 @@ static pid_t windowPid(xcb_connection_t* c, xcb_window_t window, xcb_atom_t netW
     return pid;
 }
 
-// The program's user + system CPU time in clock ticks, or -1 once it is gone.
-static long long cpuTicks(pid_t pid)
+// The CPU time the program has used, all threads, or -1.
+static double cpuTimeMs(clockid_t cpuClock)
 {
-    char path[64], line[1024];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE* f = fopen(path, "r");
-    if (!f)
+    struct timespec t;
+    if (cpuClock == (clockid_t)-1 || clock_gettime(cpuClock, &t) != 0)
         return -1;
-    const size_t n = fread(line, 1, sizeof line - 1, f);
-    fclose(f);
-    line[n] = '\0';
-    const char* p = strrchr(line, ')'); // the command name may hold spaces
-    unsigned long long utime = 0, stime = 0;
-    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
-        return -1;
-    return (long long)(utime + stime);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
 // Waits up to ms for the child to end; true (with its usage) when it has.
@@ -150,7 +144,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double mapMs = -1;
+    // The program's CPU-time clock, read at the map: the launch costs what it costs however busy the
+    // machine is, while the wall time waits for the CPU.
+    clockid_t cpuClock;
+    if (clock_getcpuclockid(child, &cpuClock) != 0)
+        cpuClock = (clockid_t)-1;
+    double mapMs = -1, cpuMs = -1;
     xcb_window_t window = XCB_WINDOW_NONE;
     struct rusage usage;
     int ended = 0;
@@ -162,10 +161,12 @@ int main(int argc, char** argv)
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const xcb_map_notify_event_t* map = (const xcb_map_notify_event_t*)event;
                 if (map->event == root && !map->override_redirect) {
+                    const double cpuAt = cpuTimeMs(cpuClock);
                     const pid_t owner = windowPid(c, map->window, netWmPid);
                     if (owner == 0 || owner == child) {
                         window = map->window;
                         mapMs = at - launched;
+                        cpuMs = cpuAt;
                     }
                 }
             }
@@ -199,16 +200,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Settle: wait until the program uses no CPU time for a while.
-    long long lastTicks = cpuTicks(child);
-    double quietSince = nowMs();
+    // Settle: wait until the program has used next to no CPU time for a while.
+    double quietSince = nowMs(), quietCpu = cpuTimeMs(cpuClock);
     const double settleUntil = quietSince + kSettleDeadlineMs;
     while (nowMs() < settleUntil && nowMs() - quietSince < kSettleQuietMs) {
         usleep(10000);
-        const long long ticks = cpuTicks(child);
-        if (ticks != lastTicks) {
-            lastTicks = ticks;
+        const double cpu = cpuTimeMs(cpuClock);
+        if (cpu - quietCpu > kSettleQuietCpuMs) {
             quietSince = nowMs();
+            quietCpu = cpu;
         }
     }
 
@@ -224,6 +224,6 @@ int main(int argc, char** argv)
         }
     }
     xcb_disconnect(c);
-    printf("map-ms %.2f\nrss-kb %ld\nend %s\n", mapMs, usage.ru_maxrss, how);
+    printf("map-ms %.2f\ncpu-ms %.2f\nrss-kb %ld\nend %s\n", mapMs, cpuMs, usage.ru_maxrss, how);
     return 0;
 }
