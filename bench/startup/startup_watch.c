@@ -139,8 +139,10 @@ int main(int argc, char** argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     pid_t child;
-    if (posix_spawn(&child, argv[1], &actions, NULL, argv + 1, environ) != 0) {
-        perror(argv[1]);
+    const int spawned = posix_spawn(&child, argv[1], &actions, NULL, argv + 1, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        fprintf(stderr, "%s: %s\n", argv[1], strerror(spawned));
         return 1;
     }
 
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     xcb_window_t window = XCB_WINDOW_NONE;
     struct rusage usage;
     int ended = 0;
-    const struct pollfd fd = {.fd = xcb_get_file_descriptor(c), .events = POLLIN};
+    struct pollfd fd = {.fd = xcb_get_file_descriptor(c), .events = POLLIN};
     while (window == XCB_WINDOW_NONE && !ended) {
         xcb_generic_event_t* event;
         while (window == XCB_WINDOW_NONE && (event = xcb_poll_for_event(c))) {
@@ -192,7 +194,7 @@ int main(int argc, char** argv)
             printf("rss-kb %ld\nend killed\n", usage.ru_maxrss);
             return 1;
         }
-        poll((struct pollfd*)&fd, 1, 20); // short, to notice an early exit too
+        poll(&fd, 1, 20); // short, to notice an early exit too
     }
     if (ended) {
         fprintf(stderr, "%s: ended before mapping a window\n", argv[1]);
