@@ -17,7 +17,8 @@
 # with a launch time taken just before exec, and reads the peak RSS from wait4 once the program has
 # idled on screen and been closed with WM_DELETE_WINDOW. Nothing inside the programs takes part.
 # Everything runs in a private D-Bus session with an unlocked, empty keyring (as a desktop has
-# one), each program with its own fresh home kept over its runs. Only loopback traffic. Xvfb, the
+# one), each program with its own fresh home kept over its runs. Only loopback traffic: run as root,
+# the programs run in a network namespace of their own that holds only loopback. Xvfb, the
 # emulator, the keyring and the scratch folders go at exit. Per-run figures go to
 # <build-dir>/startup-bench.csv, the programs' output to <build-dir>/startup-bench-logs/.
 set -euo pipefail
@@ -25,19 +26,24 @@ BUILD=$(cd "${1:?usage: run_startup_bench.sh <build-dir> [runs]}" && pwd)
 RUNS=${2:-15}
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 
-# A private session bus; its end takes the services it started (accessibility bus) with it.
-if [[ -z "${STARTUP_BENCH_BUS:-}" ]]; then
-  STARTUP_BENCH_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+if [[ -z "${STARTUP_BENCH_STAGE:-}" ]]; then
+  for tool in Xvfb gnome-keyring-daemon dbus-run-session dbus-send; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install_deps.sh installs it)" >&2; exit 1; }
+  done
+  if ! command -v keepassxc >/dev/null; then
+    [[ $(id -u) == 0 ]] || { echo "KeePassXC is missing: apt-get install keepassxc" >&2; exit 1; }
+    apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends keepassxc >/dev/null
+  fi
+  cmake --build "$BUILD" -j3 --target korvane-admin auth-emulator bare-sign-in-form startup-watch >/dev/null
+  # The runs go in a private session bus (its end takes the services it started with it) and, where
+  # allowed, in a network namespace that holds only loopback, so no program can reach further.
+  export STARTUP_BENCH_STAGE=1
+  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+    exec unshare -n bash -c 'ip link set lo up && exec dbus-run-session -- bash "$0" "$@"' "$0" "$@"
+  fi
+  echo "no private network namespace here (needs root): the programs share the machine's network" >&2
+  exec dbus-run-session -- bash "$0" "$@"
 fi
-
-for tool in Xvfb gnome-keyring-daemon dbus-send; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install_deps.sh installs it)" >&2; exit 1; }
-done
-if ! command -v keepassxc >/dev/null; then
-  [[ $(id -u) == 0 ]] || { echo "KeePassXC is missing: apt-get install keepassxc" >&2; exit 1; }
-  apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends keepassxc >/dev/null
-fi
-cmake --build "$BUILD" -j3 --target korvane-admin auth-emulator bare-sign-in-form startup-watch >/dev/null
 
 SCRATCH=$(mktemp -d)
 LOGS="$BUILD/startup-bench-logs"
@@ -55,6 +61,8 @@ cleanup() {
 }
 trap cleanup EXIT
 unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
+# The console's other peers on loopback, as the run command leaves them (nothing listens there).
+export KORVANE_BRAIN_PC_HOST=127.0.0.1 KORVANE_MANIFEST_URL=https://127.0.0.1:8443/version.json
 for name in form console keepassxc keyring; do mkdir -p "$SCRATCH/$name"; done
 
 # The display: no window manager, no TCP.
