@@ -16,7 +16,7 @@
 # How: bin/startup-watch (startup_watch.c) watches the root window for MapNotify, spawns the program
 # with a launch time taken just before exec, and reads the peak RSS from wait4 once the program has
 # idled on screen and been closed with WM_DELETE_WINDOW. Nothing inside the programs takes part.
-# Everything runs in a private D-Bus session with an unlocked, empty keyring (as a desktop has
+# Everything runs in a private D-Bus session bus with an unlocked, empty keyring (as a desktop has
 # one), each program with its own fresh home kept over its runs. Only loopback traffic: run as root,
 # the programs run in a network namespace of their own that holds only loopback. Xvfb, the
 # emulator, the keyring and the scratch folders go at exit. Per-run figures go to
@@ -27,7 +27,7 @@ RUNS=${2:-15}
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [[ -z "${STARTUP_BENCH_STAGE:-}" ]]; then
-  for tool in Xvfb gnome-keyring-daemon dbus-run-session dbus-send; do
+  for tool in Xvfb dbus-daemon dbus-send gnome-keyring-daemon; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install_deps.sh installs it)" >&2; exit 1; }
   done
   if ! command -v keepassxc >/dev/null; then
@@ -35,14 +35,12 @@ if [[ -z "${STARTUP_BENCH_STAGE:-}" ]]; then
     apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends keepassxc >/dev/null
   fi
   cmake --build "$BUILD" -j3 --target korvane-admin auth-emulator bare-sign-in-form startup-watch >/dev/null
-  # The runs go in a private session bus (its end takes the services it started with it) and, where
-  # allowed, in a network namespace that holds only loopback, so no program can reach further.
-  export STARTUP_BENCH_STAGE=1
+  # Where allowed, the runs go in a network namespace that holds only loopback, so no program can
+  # reach further (unshare execs: this stays one process, and a signal to it cleans up).
   if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-    exec unshare -n bash -c 'ip link set lo up && exec dbus-run-session -- bash "$0" "$@"' "$0" "$@"
+    STARTUP_BENCH_STAGE=1 exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
   fi
   echo "no private network namespace here (needs root): the programs share the machine's network" >&2
-  exec dbus-run-session -- bash "$0" "$@"
 fi
 
 SCRATCH=$(mktemp -d)
@@ -65,12 +63,21 @@ unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WAYLAND_DISPL
 export KORVANE_BRAIN_PC_HOST=127.0.0.1 KORVANE_MANIFEST_URL=https://127.0.0.1:8443/version.json
 for name in form console keepassxc keyring; do mkdir -p "$SCRATCH/$name"; done
 
-# The display: no window manager, no TCP.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$SCRATCH/display" 2>"$LOGS/xvfb.log" &
+# The display: no window manager, no TCP, no reset between clients (a connection made while the
+# server resets can hang).
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$SCRATCH/display" 2>"$LOGS/xvfb.log" &
 pids+=($!)
 for _ in $(seq 1 100); do grep -q '^[0-9]' "$SCRATCH/display" 2>/dev/null && break; sleep 0.1; done
 grep -q '^[0-9]' "$SCRATCH/display" || { echo "Xvfb did not start" >&2; cat "$LOGS/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$SCRATCH/display")"
+
+# A private session bus, as a desktop has one; its end takes the services it started with it.
+dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$SCRATCH/bus" 2>"$LOGS/dbus.log" &
+pids+=($!)
+for _ in $(seq 1 100); do [[ -s "$SCRATCH/bus" ]] && break; sleep 0.1; done
+[[ -s "$SCRATCH/bus" ]] || { echo "dbus-daemon did not start" >&2; cat "$LOGS/dbus.log" >&2; exit 1; }
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$SCRATCH/bus")
+export DBUS_SESSION_BUS_ADDRESS
 
 # The secret store, empty: the console finds no kept session.
 printf k | HOME="$SCRATCH/keyring" gnome-keyring-daemon --foreground --unlock --components=secrets \

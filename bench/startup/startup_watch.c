@@ -114,6 +114,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <program> [args...]\n", argv[0]);
         return 2;
     }
+    alarm(10); // a display that does not answer ends the watcher before it starts anything
     xcb_connection_t* c = xcb_connect(NULL, NULL);
     if (xcb_connection_has_error(c)) {
         fprintf(stderr, "startup-watch: cannot open the display\n");
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "startup-watch: cannot watch the root window\n");
         return 2;
     }
+    alarm(0);
 
     const double launched = nowMs();
     // The program's own output goes to stderr: stdout carries only the figures.
