@@ -34,7 +34,9 @@ if [[ -z "${STARTUP_BENCH_STAGE:-}" ]]; then
     [[ $(id -u) == 0 ]] || { echo "KeePassXC is missing: apt-get install keepassxc" >&2; exit 1; }
     apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends keepassxc >/dev/null
   fi
-  cmake --build "$BUILD" -j3 --target korvane-admin auth-emulator bare-sign-in-form startup-watch >/dev/null
+  cmake --build "$BUILD" -j3 --target korvane-admin auth-emulator bare-sign-in-form >/dev/null
+  cmake --build "$BUILD" -j3 --target startup-watch >/dev/null 2>&1 ||
+    { echo "the start-up watcher did not build: it needs libxcb1-dev (then configure again)" >&2; exit 1; }
   # Where allowed, the runs go in a network namespace that holds only loopback, so no program can
   # reach further (unshare execs: this stays one process, and a signal to it cleans up).
   if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
