@@ -6,7 +6,7 @@ PKGS=(cmake ninja-build ccache g++ clang lld libclang-rt-14-dev qt6-base-dev qt6
   qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev qtkeychain-qt6-dev libqcustomplot-dev
   libqcustomplot2.1-qt6 fonts-material-design-icons-iconfont fonts-noto-core fonts-noto-color-emoji
   xvfb xauth openssh-client libbenchmark-dev dbus-daemon gnome-keyring libsecret-1-0 libgl-dev
-  openssl tzdata time x11-utils openbox nodejs npm g++-mingw-w64-x86-64-posix)
+  openssl tzdata time x11-utils libxcb1-dev iproute2 openbox nodejs npm g++-mingw-w64-x86-64-posix)
 if (($#)); then PKGS=("$@"); fi
 missing=()
 for p in "${PKGS[@]}"; do

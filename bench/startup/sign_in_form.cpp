@@ -1,7 +1,5 @@
-// Second baseline for the start-up benchmark: a bare Qt Widgets program showing the widgets of
-// the sign-in form (a title, two line edits, a button) in the theme's font, and nothing else.
-#include "bench/startup/startup_probe.h"
-
+// Baseline for the start-up benchmark: a bare Qt Widgets program showing the widgets of the
+// sign-in form (a title, two line edits, a button) in the theme's font, and nothing else.
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -45,7 +43,6 @@ int main(int argc, char** argv)
     }
     layout->addWidget(new QPushButton(QStringLiteral("Sign In")), 0, Qt::AlignHCenter);
     layout->addStretch();
-    korvane::installStartupProbe(&window);
     window.show();
     return app.exec();
 }
