@@ -46,7 +46,10 @@ fi
 # now and then under load; tests/support/qt_thread_exit_wait.cpp now waits for ending Qt threads,
 # which addresses its cause. A fault of ours fails twice.
 RETRY=(--repeat until-pass:2)
-# The session store needs a Secret Service: a private D-Bus session with an unlocked keyring.
+# The session store needs a Secret Service: a private D-Bus session with an unlocked keyring, kept
+# in a folder of this run (a keyring file left in the home folder by another password stays locked).
 dbus-run-session -- bash -c '
+  XDG_DATA_HOME=$(mktemp -d)
+  export XDG_DATA_HOME
   echo -n korvane-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   ctest --test-dir "'"$BUILD"'" --output-on-failure '"${RETRY[*]}"' -j "'"$TEST_JOBS"'"'

@@ -6,6 +6,8 @@
 set -euo pipefail
 if [[ "${1:-}" != --inside ]]; then
   export HOME=$(mktemp -d)
+  # Its keyring in its own home, whatever the caller's data folder.
+  export XDG_DATA_HOME=$HOME/.local/share
   export TMPDIR=$HOME XDG_RUNTIME_DIR=$HOME QT_QPA_PLATFORM=offscreen
   trap 'rm -rf "$HOME"' EXIT
   # A D-Bus session and keyring of its own: other tests keep sessions under the same key.
