@@ -4,6 +4,7 @@
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_bevel.h"
 #include "admin/ui/widgets/page_widgets.h"
+#include "admin/ui/navigation/press_on_enter.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,9 +97,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { ripple(e->position()); }
     void keyPressEvent(QKeyEvent* e) override
     {
-        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
-        const int key = e->key();
-        if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (isPressKey(e)) {
             if (!e->isAutoRepeat())
                 ripple(QRectF(rect()).center());
             return;

@@ -11,6 +11,7 @@
 #include "admin/ui/widgets/page_widgets.h"
 #include "core/database/user_tables.h"
 #include "core/foundation/number_format.h"
+#include "admin/ui/navigation/press_on_enter.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -72,9 +73,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-        const int key = event->key();
-        if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (isPressKey(event)) {
             if (!event->isAutoRepeat() && m_onClick) {
                 auto action = m_onClick;
                 action();

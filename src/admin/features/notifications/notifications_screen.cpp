@@ -11,6 +11,7 @@
 #include "admin/ui/theme/win98_text_field.h"
 #include "admin/ui/widgets/page_widgets.h"
 #include "core/foundation/number_format.h"
+#include "admin/ui/navigation/press_on_enter.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -65,9 +66,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
-        const int key = e->key();
-        if (m_onClick && plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (m_onClick && isPressKey(e)) {
             if (!e->isAutoRepeat())
                 m_onClick();
             return;

@@ -29,6 +29,13 @@ private:
 
 } // namespace
 
+bool isPressKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return !(event->modifiers() & ~Qt::KeypadModifier) &&
+           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
 void pressOnEnter(QAbstractButton* button)
 {
     button->installEventFilter(new PressOnEnter(button));

@@ -182,9 +182,7 @@ void AuthLink::click()
 
 void AuthLink::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (!(event->modifiers() & ~Qt::KeypadModifier) &&
-        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (isPressKey(event)) {
         if (!event->isAutoRepeat())
             click();
         return;
