@@ -923,9 +923,9 @@ private slots:
         QTest::newRow("IPv6 loopback") << "http://[::1]:54321" << true;
         QTest::newRow("IPv6 loopback written out") << "http://[0:0:0:0:0:0:0:1]:54321" << true;
         QTest::newRow("https to a name") << "https://abcdefgh.supabase.co" << true;
-        QTest::newRow("https to an address") << "https://10.0.0.5:8443" << true;
+        QTest::newRow("https to an address") << "https://198.51.100.5:8443" << true;
         QTest::newRow("http to a name") << "http://abcdefgh.supabase.co" << false;
-        QTest::newRow("http to a LAN address") << "http://192.168.1.20:54321" << false;
+        QTest::newRow("http to an address elsewhere") << "http://198.51.100.20:54321" << false;
         QTest::newRow("http to the any address") << "http://0.0.0.0:54321" << false;
         QTest::newRow("http to 128.0.0.1") << "http://128.0.0.1:54321" << false;
         QTest::newRow("a name that begins like loopback") << "http://127.0.0.1.example.com" << false;
@@ -953,7 +953,7 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::newRow("a name") << "http://auth.korvane.example:54321";
-        QTest::newRow("a LAN address") << "http://192.168.1.20:54321";
+        QTest::newRow("an address elsewhere") << "http://198.51.100.20:54321";
         QTest::newRow("the any address") << "http://0.0.0.0:54321";
     }
     void plainHttpBackendIsRefusedBeforeAnyRequest()
