@@ -73,12 +73,18 @@ private slots:
         drainEvents(30);
         // Pages over the database or the simulator show their rows, not a spinner.
         // The status bar is 22 pixels high by design; its panes elide their texts.
+        // Pages fed by the simulator lay out again on every frame: the page settles with nothing cut
+        // (a frame that arrives between two checks may leave a layout half done for a moment).
         const QList<const QWidget*> fixed{m_app->findChild<Win98StatusBar*>()};
-        waitUntil([&] { return squeezedWidgets(m_app.get(), fixed).isEmpty(); }, 1500);
-        drainEvents(10);
-        const QStringList cut = squeezedWidgets(m_app.get(), fixed);
+        QStringList cut;
+        const bool whole = waitUntil(
+            [&] {
+                cut = squeezedWidgets(m_app.get(), fixed);
+                return cut.isEmpty();
+            },
+            1500);
         saveScreenshot(m_app.get(), QStringLiteral("main_window_minimum_page_%1").arg(index));
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QVERIFY2(whole, qPrintable(cut.join(QLatin1Char('\n'))));
         // A page taller than its place scrolls; none is wider than it (that part would be out of view).
         auto* content = m_app->findChild<QWidget*>(QStringLiteral("pageHostContent"));
         QVERIFY(content);
