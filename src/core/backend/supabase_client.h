@@ -218,7 +218,7 @@ private:
     QUrl m_authUrl;
     QString m_storageKey;
     std::shared_ptr<SessionStore> m_store;
-    // QtNetwork's, from the network module at the first request.
+    // The backend's HTTP over QtNetwork.
     std::unique_ptr<NetworkTransport> m_transport;
     QTimer* m_refreshTimer = nullptr;
     std::optional<AuthSession> m_session;

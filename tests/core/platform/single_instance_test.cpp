@@ -46,14 +46,16 @@ class SingleInstanceTest : public QObject {
         return probe.exitCode();
     }
 
-    // A console probe on name; returns once it says it listens.
+    // A console probe on name (its auth client at backend, nothing there by default); returns once it
+    // says it listens.
     bool startConsole(QProcess& console, QByteArray& said, const QString& name,
-                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                      const QString& backend = QStringLiteral("http://127.0.0.1:9"),
+                      const QString& anonKey = QStringLiteral("key"))
     {
         connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
         console.setProcessEnvironment(env);
-        console.start(QStringLiteral(KORVANE_PROBE_PATH),
-                      {QStringLiteral("--console"), name, QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key")});
+        console.start(QStringLiteral(KORVANE_PROBE_PATH), {QStringLiteral("--console"), name, backend, anonKey});
         return waitUntil([&] { return said.contains("console\n"); }, 20000) && said.contains("listening\n");
     }
 
@@ -84,11 +86,10 @@ private slots:
         const QString name = serverName();
         QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
         QProcess console;
-        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
-        console.start(QStringLiteral(KORVANE_PROBE_PATH),
-                      {QStringLiteral("--console"), name, emulator.url().toString(), emulator.anonKey()});
+        QVERIFY2(startConsole(console, said, name, QProcessEnvironment::systemEnvironment(), emulator.url().toString(),
+                              emulator.anonKey()),
+                 said.constData());
         auto saw = [&](const QByteArray& line) { return waitUntil([&] { return said.contains(line); }, 10000); };
-        QVERIFY2(saw("listening\n"), said.constData());
 
         QCOMPARE(runProbe({name}), 0);
         QVERIFY2(saw("raised\n"), said.constData());
@@ -119,11 +120,10 @@ private slots:
         const QString name = serverName();
         QByteArray said; // before the console: a console still running when a check fails is read once more as it goes
         QProcess console;
-        connect(&console, &QProcess::readyReadStandardOutput, this, [&] { said += console.readAllStandardOutput(); });
-        console.start(QStringLiteral(KORVANE_PROBE_PATH),
-                      {QStringLiteral("--console"), name, emulator.url().toString(), emulator.anonKey()});
+        QVERIFY2(startConsole(console, said, name, QProcessEnvironment::systemEnvironment(), emulator.url().toString(),
+                              emulator.anonKey()),
+                 said.constData());
         auto saw = [&](const QByteArray& line) { return waitUntil([&] { return said.contains(line); }, 10000); };
-        QVERIFY2(saw("listening\n"), said.constData());
         const auto openedPages = [&] {
             QList<QByteArray> pages;
             for (const QByteArray& line : said.split('\n'))

@@ -4,6 +4,7 @@
 #include "admin/ui/theme/themed_button.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
+#include "brain_pc_page_host.h"
 #include "admin/features/brain_pc/brain_pc_screen.h"
 #include "admin/features/brain_pc/dashboard_tab.h"
 #include "admin/features/brain_pc/docker_tab.h"
@@ -72,26 +73,8 @@ class BrainPcPageTest : public QObject {
             pageTimings()};
         m_c = std::make_unique<ProviderContainer>(std::move(overrides));
     }
-    // The main window's page area: the page is made and dropped as the navigation does.
-    void openPage()
-    {
-        if (!m_window) {
-            m_window = std::make_unique<QWidget>();
-            m_window->resize(1100, 800);
-            auto* l = new QVBoxLayout(m_window.get());
-            l->setContentsMargins(0, 0, 0, 0);
-        }
-        m_page = new BrainPcScreen(*m_c, m_window.get());
-        m_window->layout()->addWidget(m_page);
-        m_window->show();
-        drainEvents();
-    }
-    void leavePage()
-    {
-        delete m_page;
-        m_page = nullptr;
-        drainEvents();
-    }
+    void openPage() { m_page = openBrainPcPage(*m_c, m_window); }
+    void leavePage() { leaveBrainPcPage(m_page); }
     void waitForLists()
     {
         QVERIFY(waitUntil(
