@@ -102,8 +102,9 @@ public:
 
     // ---- reads of long tables that let the event loop turn while they run (a few milliseconds
     // of stepping at a time), with the rows and order of the statements they stand for
-    // Every user, newest created_at first, as getAllUsers, packed. The list may be handed out
-    // before all of it is in order: it then grows on the event loop (RowList::complete).
+    // Every user, newest created_at first, as getAllUsers, packed. A long list is handed out
+    // with its first rows: the rest is read and ordered on the event loop (RowList::complete),
+    // and a row the reader refuses there ends it (RowList::failure).
     QCoro::Task<RowList<UserProfile>> getAllUsersInSlices();
     // The first user of getAllUsers' order; none without users.
     QCoro::Task<std::optional<UserProfile>> getNewestUser();

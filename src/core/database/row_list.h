@@ -10,6 +10,7 @@
 #include "core/database/table.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -43,6 +44,14 @@ public:
     std::vector<std::uint32_t>& order() { return m_order; }
     bool complete() const { return m_complete; }
     void setComplete() { m_complete = true; }
+    // A read that failed after the list was handed out: the list grows no more, and its
+    // holders show the failure (a stored value the row reader refused, the file gone).
+    const std::exception_ptr& failure() const { return m_failure; }
+    void fail(std::exception_ptr failure)
+    {
+        m_failure = std::move(failure);
+        m_complete = true;
+    }
 
     // Listeners hear after each growth of the order; the token removes one.
     int listen(std::function<void()> listener);
@@ -69,6 +78,7 @@ private:
     std::shared_ptr<const ColumnLayout> m_layout;
     mutable ResultRow m_row;
     bool m_complete = false;
+    std::exception_ptr m_failure;
     int m_nextToken = 0;
     std::vector<std::pair<int, std::function<void()>>> m_listeners;
 };
@@ -84,6 +94,8 @@ public:
     bool empty() const { return size() == 0; }
     // Every row is there (the order is complete).
     bool complete() const { return !m_rows || m_rows->complete(); }
+    // Why the list stopped growing before it was whole; null while it grows or once complete.
+    std::exception_ptr failure() const { return m_rows ? m_rows->failure() : nullptr; }
     Row operator[](std::size_t i) const { return read(m_rows->order()[i]); }
     Row at(std::size_t i) const { return (*this)[i]; }
     Row front() const { return (*this)[0]; }

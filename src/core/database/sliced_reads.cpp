@@ -1,13 +1,17 @@
 // The reads of long tables that give the event loop a turn while they run: a full-table read in
 // rowid order needs no sort inside SQLite, so each sqlite3_step is short, and the statement is
-// stepped for a few milliseconds at a time. Ordering, when one is asked for, is done here and in
-// the same way as SQLite's ORDER BY (NULL, then numbers, then text by bytes, then blobs; rows
-// that tie keep the table's order), so the rows and their order are those of the statements the
-// queries stand for.
+// stepped for a few milliseconds at a time. Ordering, when one is asked for, is done here in the
+// same way as SQLite's ORDER BY (sort_order.h), so the rows and their order are those of the
+// statements the queries stand for.
+//
+// An ordered read first reads only each row's rowid and ordering value, a small part of the row:
+// that is enough to know which rows come first, and those are read whole by rowid. The rest of
+// a long list is read and ordered after it was handed out.
 
 #include "core/database/app_database.h"
 
 #include "core/database/exercise_tables.h"
+#include "core/database/sort_order.h"
 #include "core/database/user_tables.h"
 
 #include <QCoroTimer>
@@ -15,8 +19,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <queue>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -26,8 +30,9 @@ namespace {
 
 // How long one stretch of stepping may hold the event loop.
 constexpr qint64 kSliceNs = 8'000'000;
-// Rows sorted together while they are read; the sorted runs are merged afterwards.
-constexpr std::size_t kRunLength = 1 << 14;
+// The rows of a long ordered list read before it is handed out: more than a window shows.
+constexpr std::size_t kFirstRows = 256;
+constexpr std::uint32_t kNotRead = std::numeric_limits<std::uint32_t>::max();
 
 QCoro::Task<> giveTheEventLoopATurn()
 {
@@ -65,6 +70,35 @@ std::vector<QString> columnNamesOf(const TableBase& table)
     return names;
 }
 
+std::size_t columnIndex(const TableBase& table, const QString& name)
+{
+    const auto& columns = table.columns();
+    return std::size_t(
+        std::find_if(columns.begin(), columns.end(), [&](const ColumnInfo& c) { return c.sqlName == name; }) -
+        columns.begin());
+}
+
+// The read of a table's rowid and one column, in table order; NULL for a column the file lacks.
+QString keyStatement(const TableBase& table, const QString& column, bool fileHasIt)
+{
+    return QStringLiteral("SELECT rowid, %1 FROM \"%2\";")
+        .arg(fileHasIt ? QLatin1Char('"') + column + QLatin1Char('"') : QStringLiteral("NULL"), table.sqlName());
+}
+
+// The whole rows with the given rowids, in table order.
+QString rowsStatement(const TableBase& table, std::size_t count)
+{
+    QString marks;
+    for (std::size_t i = 0; i < count; ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return QStringLiteral("SELECT rowid, * FROM \"%1\" WHERE rowid IN (%2);").arg(table.sqlName(), marks);
+}
+
+std::vector<SqlValue> rowidValues(const std::vector<sqlite3_int64>& rowids)
+{
+    return {rowids.begin(), rowids.end()};
+}
+
 // True when the row reader takes the stored value as it is; anything else (a NULL in a NOT NULL
 // column, text in a number column, a number it must range-check) is left to the reader itself.
 bool plainStoredValue(sqlite3_value* value, const ColumnInfo& col)
@@ -89,152 +123,104 @@ bool plainStoredValue(sqlite3_value* value, const ColumnInfo& col)
     return false;
 }
 
-// A value's place in SQLite's ordering.
-struct OrderKey {
-    int typeClass = 0; // NULL 0, number 1, text 2, blob 3
-    double number = 0;
-    QByteArray text;
-
-    static OrderKey of(sqlite3_value* value)
-    {
-        OrderKey k;
-        const int type = value ? sqlite3_value_type(value) : SQLITE_NULL;
-        switch (type) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            k.typeClass = 1;
-            k.number = sqlite3_value_double(value);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            k.typeClass = type == SQLITE_TEXT ? 2 : 3;
-            k.text = QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
-            break;
-        default:
+// Packs the statement's current row of user_profiles; a value the reader must look at is shown
+// to it, which throws, naming the row, when it refuses the value.
+std::uint32_t packUser(PackedRows& rows, sqlite3_stmt* s, const std::vector<int>& positions,
+                       const UserProfilesTable::Reader& reader)
+{
+    static const UserProfilesTable table;
+    const auto& columns = static_cast<const TableBase&>(table).columns();
+    const std::uint32_t index = rows.pack(s, positions);
+    const std::vector<sqlite3_value*>& values = rows.values();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (!plainStoredValue(values[i], columns[i])) {
+            reader.read(rows.unpack(index));
             break;
         }
-        return k;
-    }
-    // <0, 0 or >0 as SQLite's BINARY comparison of the two values.
-    int compare(const OrderKey& o) const
-    {
-        if (typeClass != o.typeClass)
-            return typeClass < o.typeClass ? -1 : 1;
-        if (typeClass == 1)
-            return number < o.number ? -1 : (number > o.number ? 1 : 0);
-        const int n =
-            std::memcmp(text.constData(), o.text.constData(), std::size_t(std::min(text.size(), o.text.size())));
-        if (n != 0)
-            return n;
-        return text.size() < o.text.size() ? -1 : (text.size() > o.text.size() ? 1 : 0);
-    }
-};
+    return index;
+}
 
-// A row's key in a long sort: numbers inline, text (rare in a date-time column) beside it.
-struct SortEntry {
-    double number;
-    std::uint32_t index; // packed row, in table order
-    std::uint8_t typeClass;
-};
+// The rest of a long users list, read and put in order after the list was handed out, a slice
+// per turn of the event loop. The whole read was begun before the keys were read and has stood
+// on its first row since, so it sees the rows the keys came from.
+struct UsersRest {
+    std::shared_ptr<bool> alive;
+    std::shared_ptr<LazyConnection> connection; // keeps the file's connection while we read
+    SqliteConnection* sqlite = nullptr;
+    std::unique_ptr<SqliteStatement> whole; // SELECT rowid, * in table order
+    bool onUnreadRow = true;
+    std::vector<int> positions;
+    int keyAt = -1; // created_at's place in the whole read
+    UserProfilesTable::Reader reader;
+    std::shared_ptr<PackedRows> rows;
+    SortOrder order{true};
+    std::vector<sqlite3_int64> rowids;   // by place in table order, as the keys were read
+    std::vector<std::uint32_t> packedAt; // packed row of each place; kNotRead until read
+    std::size_t place = 0;
 
-class SortOrder {
-public:
-    explicit SortOrder(bool descending) : m_descending(descending) {}
-
-    void add(sqlite3_value* value, std::uint32_t index)
-    {
-        OrderKey k = OrderKey::of(value);
-        if (k.typeClass >= 2)
-            m_texts.emplace(index, std::move(k.text));
-        m_entries.push_back(SortEntry{k.number, index, std::uint8_t(k.typeClass)});
-        if (m_entries.size() % kRunLength == 0)
-            sortRun(m_entries.size() - kRunLength);
-    }
-    // Sorts the last, partial run and gets the merge ready.
-    void finishReading()
-    {
-        const std::size_t tail = m_entries.size() % kRunLength;
-        if (tail)
-            sortRun(m_entries.size() - tail);
-        for (std::size_t start = 0; start < m_entries.size(); start += kRunLength)
-            m_heads.push_back({start, std::min(start + kRunLength, m_entries.size())});
-        for (std::size_t r = 0; r < m_heads.size(); ++r)
-            m_heap.push(r);
-    }
-    // Moves rows into order until the deadline; true when every row is in order.
-    bool merge(std::vector<std::uint32_t>& order, qint64 sliceNs)
+    // Packs rows until the deadline; false once every row is read.
+    bool readSlice()
     {
         QElapsedTimer clock;
         clock.start();
-        int sinceCheck = 0;
-        while (!m_heap.empty()) {
-            const std::size_t r = m_heap.top();
-            m_heap.pop();
-            order.push_back(m_entries[m_heads[r].first].index);
-            if (++m_heads[r].first < m_heads[r].second)
-                m_heap.push(r);
-            if (++sinceCheck == 4096) {
+        for (int sinceCheck = 0;; ++sinceCheck) {
+            if (!onUnreadRow && !whole->advance())
+                return false;
+            onUnreadRow = false;
+            sqlite3_stmt* s = whole->handle();
+            const sqlite3_int64 rowid = sqlite3_column_int64(s, 0);
+            // A row the console itself added or removed meanwhile is left to the next read
+            // (its write invalidates the list).
+            while (place < rowids.size() && rowids[place] < rowid)
+                ++place;
+            // The same rowid with another created_at is a row added in place of one removed.
+            if (place < rowids.size() && rowids[place] == rowid && packedAt[place] == kNotRead &&
+                order.holds(std::uint32_t(place), keyAt < 0 ? nullptr : sqlite3_column_value(s, keyAt)))
+                packedAt[place] = packUser(*rows, s, positions, reader);
+            if (sinceCheck == 256) {
                 sinceCheck = 0;
-                if (clock.nsecsElapsed() > sliceNs)
-                    return m_heap.empty();
+                if (clock.nsecsElapsed() > kSliceNs)
+                    return true;
             }
         }
-        m_entries = {};
-        m_texts = {};
-        return true;
     }
-
-private:
-    // a before b: the ordering column (descending if asked), then table order.
-    bool before(const SortEntry& a, const SortEntry& b) const
+    // Puts rows in order until the deadline; true once all are.
+    bool orderSlice()
     {
-        int c = 0;
-        if (a.typeClass != b.typeClass)
-            c = a.typeClass < b.typeClass ? -1 : 1;
-        else if (a.typeClass == 1)
-            c = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-        else if (a.typeClass >= 2) {
-            OrderKey ka{a.typeClass, 0, m_texts.at(a.index)}, kb{b.typeClass, 0, m_texts.at(b.index)};
-            c = ka.compare(kb);
-        }
-        if (c != 0)
-            return m_descending ? c > 0 : c < 0;
-        return a.index < b.index;
+        auto& shown = rows->order();
+        return order.merge(
+            [&](std::uint32_t at) {
+                if (packedAt[at] != kNotRead)
+                    shown.push_back(packedAt[at]);
+            },
+            kSliceNs);
     }
-    void sortRun(std::size_t start)
-    {
-        std::sort(m_entries.begin() + std::ptrdiff_t(start),
-                  m_entries.begin() + std::ptrdiff_t(std::min(start + kRunLength, m_entries.size())),
-                  [this](const SortEntry& a, const SortEntry& b) { return before(a, b); });
-    }
-    struct HeadAfter {
-        const SortOrder* order;
-        bool operator()(std::size_t x, std::size_t y) const
-        {
-            return order->before(order->m_entries[order->m_heads[y].first], order->m_entries[order->m_heads[x].first]);
-        }
-    };
-
-    bool m_descending;
-    std::vector<SortEntry> m_entries;
-    std::unordered_map<std::uint32_t, QByteArray> m_texts;
-    std::vector<std::pair<std::size_t, std::size_t>> m_heads; // next and end of each run
-    std::priority_queue<std::size_t, std::vector<std::size_t>, HeadAfter> m_heap{HeadAfter{this}};
 };
 
-// Orders the rest of a long list on the event loop, a slice per turn, until every row is in
-// order or nobody holds the list any more.
-void mergeTheRestLater(std::shared_ptr<PackedRows> rows, std::shared_ptr<SortOrder> order)
+void completeLater(std::shared_ptr<UsersRest> rest)
 {
-    QTimer::singleShot(0, [rows = std::move(rows), order = std::move(order)]() mutable {
-        if (rows.use_count() == 1)
+    QTimer::singleShot(0, [rest = std::move(rest)]() mutable {
+        if (rest->rows.use_count() == 1)
             return; // abandoned (the list was invalidated or its page went)
-        const bool done = order->merge(rows->order(), kSliceNs);
-        if (done)
-            rows->setComplete();
-        rows->notify();
-        if (!done)
-            mergeTheRestLater(std::move(rows), std::move(order));
+        try {
+            requireLiveDatabase(rest->alive, *rest->sqlite);
+            if (rest->whole) {
+                if (rest->readSlice())
+                    return completeLater(std::move(rest));
+                rest->whole.reset(); // every row is read; the file is free again
+                rest->rowids = {};
+            }
+            const bool done = rest->orderSlice();
+            if (done)
+                rest->rows->setComplete();
+            rest->rows->notify();
+            if (!done)
+                completeLater(std::move(rest));
+        } catch (...) {
+            rest->whole.reset();
+            rest->rows->fail(std::current_exception());
+            rest->rows->notify();
+        }
     });
 }
 
@@ -268,45 +254,47 @@ QCoro::Task<std::vector<Row>> AppDatabase::firstRowsInSlices(const Table<Row>& t
     const auto alive = m_alive;
     co_await giveTheEventLoopATurn();
     requireLiveDatabase(alive, open());
-    SqliteStatement st(open(), QStringLiteral("SELECT * FROM \"%1\";").arg(table.sqlName()), {});
-    const std::vector<int> positions = columnPositions(st.handle(), table);
-    const TableBase& base = table;
-    const int keyAt = positions[std::size_t(std::find_if(base.columns().begin(), base.columns().end(),
-                                                         [&](const ColumnInfo& c) { return c.sqlName == orderBy; }) -
-                                            base.columns().begin())];
+    if (limit <= 0)
+        co_return std::vector<Row>{};
+    // Held on its first row, this read keeps other programs from changing the table between
+    // the read of the keys and the read of the rows they pick.
+    SqliteStatement hold(open(), QStringLiteral("SELECT * FROM \"%1\";").arg(table.sqlName()), {});
+    const std::vector<int> positions = columnPositions(hold.handle(), table);
+    if (!hold.advance())
+        co_return std::vector<Row>{};
+    SqliteStatement keys(open(), keyStatement(table, orderBy, positions[columnIndex(table, orderBy)] >= 0), {});
     // The best rows so far, best first; a later row that ties with one stays behind it.
-    auto candidates = std::make_unique<PackedRows>(columnNamesOf(table));
-    std::vector<std::pair<OrderKey, std::uint32_t>> best;
+    std::vector<std::pair<OrderKey, sqlite3_int64>> best;
     auto better = [descending](const OrderKey& a, const OrderKey& b) {
         const int c = a.compare(b);
         return descending ? c > 0 : c < 0;
     };
-    co_await stepInSlices(st, [&](sqlite3_stmt* s) {
-        if (limit <= 0)
-            return;
-        OrderKey key = OrderKey::of(keyAt < 0 ? nullptr : sqlite3_column_value(s, keyAt));
+    co_await stepInSlices(keys, [&](sqlite3_stmt* s) {
+        OrderKey key = OrderKey::of(sqlite3_column_value(s, 1));
         if (int(best.size()) == limit && !better(key, best.back().first))
             return;
-        const std::uint32_t index = candidates->pack(s, positions);
         auto at = std::upper_bound(best.begin(), best.end(), key,
                                    [&](const OrderKey& k, const auto& e) { return better(k, e.first); });
-        best.insert(at, {std::move(key), index});
+        best.insert(at, {std::move(key), sqlite3_column_int64(s, 0)});
         if (int(best.size()) > limit)
             best.pop_back();
-        // Rows that fell out of the best are dropped now and then (a table read in the order
-        // of its column puts every row among the best for a moment).
-        if (candidates->packedCount() > std::uint32_t(4 * limit + 1024)) {
-            auto kept = std::make_unique<PackedRows>(columnNamesOf(table));
-            for (auto& e : best)
-                e.second = kept->packCopy(*candidates, e.second);
-            candidates = std::move(kept);
-        }
     });
-    const auto reader = table.reader(candidates->layout());
+    std::vector<sqlite3_int64> rowids;
+    for (const auto& e : best)
+        rowids.push_back(e.second);
+    SqliteStatement whole(open(), rowsStatement(table, rowids.size()), rowidValues(rowids));
+    std::unordered_map<sqlite3_int64, Row> read;
+    std::optional<typename Table<Row>::Reader> reader;
+    while (whole.step()) {
+        if (!reader)
+            reader = table.reader(whole.row().layout());
+        read.emplace(std::get<std::int64_t>(whole.row().at(0)), reader->read(whole.row()));
+    }
     std::vector<Row> rows;
     rows.reserve(best.size());
-    for (const auto& e : best)
-        rows.push_back(reader.read(candidates->unpack(e.second)));
+    for (sqlite3_int64 rowid : rowids)
+        if (auto it = read.find(rowid); it != read.end())
+            rows.push_back(std::move(it->second));
     co_return rows;
 }
 
@@ -316,33 +304,63 @@ QCoro::Task<RowList<UserProfile>> AppDatabase::getAllUsersInSlices()
     co_await giveTheEventLoopATurn();
     requireLiveDatabase(alive, open());
     auto& table = userProfiles();
-    SqliteStatement st(open(), QStringLiteral("SELECT * FROM \"user_profiles\";"), {});
-    const std::vector<int> positions = columnPositions(st.handle(), table);
-    const auto& columns = static_cast<const TableBase&>(table).columns();
-    std::size_t keyColumn = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].sqlName == QLatin1String("created_at"))
-            keyColumn = i;
-    auto rows = std::make_shared<PackedRows>(columnNamesOf(table));
-    auto order = std::make_shared<SortOrder>(true);
-    const auto reader = table.reader(rows->layout());
-    co_await stepInSlices(st, [&](sqlite3_stmt* s) {
-        const std::uint32_t index = rows->pack(s, positions);
-        const std::vector<sqlite3_value*>& values = rows->values();
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (!plainStoredValue(values[i], columns[i])) {
-                reader.read(rows->unpack(index)); // throws, naming the row, when the reader refuses it
-                break;
-            }
-        order->add(values[keyColumn], index);
+    auto rest = std::make_shared<UsersRest>();
+    rest->alive = alive;
+    rest->connection = m_connection;
+    rest->sqlite = &open();
+    rest->rows = std::make_shared<PackedRows>(columnNamesOf(table));
+    PackedRows& rows = *rest->rows;
+    rest->reader = table.reader(rows.layout());
+    // The whole read starts first, and waits on its first row while the keys are read.
+    rest->whole = std::make_unique<SqliteStatement>(open(), QStringLiteral("SELECT rowid, * FROM \"user_profiles\";"),
+                                                    std::vector<SqlValue>{});
+    rest->positions = columnPositions(rest->whole->handle(), table);
+    if (!rest->whole->advance()) {
+        rows.setComplete();
+        co_return RowList<UserProfile>(rest->rows);
+    }
+    const std::size_t keyColumn = columnIndex(table, QStringLiteral("created_at"));
+    rest->keyAt = rest->positions[keyColumn];
+    const ColumnInfo& keyInfo = static_cast<const TableBase&>(table).columns()[keyColumn];
+    SqliteStatement keys(open(), keyStatement(table, keyInfo.sqlName, rest->positions[keyColumn] >= 0), {});
+    // Rows whose created_at the reader must look at; any beyond these are judged as the rest
+    // is read.
+    std::vector<sqlite3_int64> oddKeys;
+    co_await stepInSlices(keys, [&](sqlite3_stmt* s) {
+        sqlite3_value* key = sqlite3_column_value(s, 1);
+        if (oddKeys.size() < kFirstRows && !plainStoredValue(key, keyInfo))
+            oddKeys.push_back(sqlite3_column_int64(s, 0));
+        rest->order.add(key, std::uint32_t(rest->rowids.size()));
+        rest->rowids.push_back(sqlite3_column_int64(s, 0));
     });
-    order->finishReading();
-    // The first rows in order now, so that the first screenful is painted; the rest follows.
-    if (order->merge(rows->order(), kSliceNs / 2))
-        rows->setComplete();
-    else
-        mergeTheRestLater(rows, order);
-    co_return RowList<UserProfile>(rows);
+    rest->order.finishReading();
+    std::vector<std::uint32_t> first; // places in table order, in the list's order
+    const bool all = rest->order.merge([&](std::uint32_t at) { first.push_back(at); },
+                                       std::numeric_limits<qint64>::max(), kFirstRows);
+    // The first rows, whole, and those whose key the reader must judge (it names a refused one).
+    std::vector<sqlite3_int64> wanted = oddKeys;
+    for (std::uint32_t at : first)
+        wanted.push_back(rest->rowids[at]);
+    std::unordered_map<sqlite3_int64, std::uint32_t> packedOf;
+    {
+        SqliteStatement whole(open(), rowsStatement(table, wanted.size()), rowidValues(wanted));
+        const std::vector<int> positions = columnPositions(whole.handle(), table);
+        while (whole.advance())
+            packedOf.emplace(sqlite3_column_int64(whole.handle(), 0),
+                             packUser(rows, whole.handle(), positions, rest->reader));
+    }
+    rest->packedAt.assign(rest->rowids.size(), kNotRead);
+    for (std::uint32_t at : first)
+        if (auto it = packedOf.find(rest->rowids[at]); it != packedOf.end()) {
+            rest->packedAt[at] = it->second;
+            rows.order().push_back(it->second);
+        }
+    if (all) {
+        rows.setComplete();
+        co_return RowList<UserProfile>(rest->rows);
+    }
+    completeLater(rest);
+    co_return RowList<UserProfile>(rest->rows);
 }
 
 QCoro::Task<std::optional<UserProfile>> AppDatabase::getNewestUser()

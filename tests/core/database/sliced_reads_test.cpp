@@ -41,6 +41,7 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::newRow("a few") << 7;
+        QTest::newRow("just over the rows read first") << 300;
         QTest::newRow("several sorted runs") << 140000;
     }
     void allUsersMatchTheStatement()
@@ -63,7 +64,11 @@ private slots:
         const std::vector<UserProfile> expected = await(t.db->getAllUsers());
         QCOMPARE(int(expected.size()), count);
         const RowList<UserProfile> list = await(t.db->getAllUsersInSlices());
-        QVERIFY(list.size() > 0);
+        // A long list is handed out with its first rows, in order, before the rest is read.
+        QCOMPARE(list.complete(), count <= 256);
+        const std::vector<UserProfile> early(list.begin(), list.end());
+        QCOMPARE(int(early.size()), std::min(count, 256));
+        QCOMPARE(idsOf(early), idsOf(expected).mid(0, qsizetype(early.size())));
         waitComplete(list);
         std::vector<UserProfile> got(list.begin(), list.end());
         QCOMPARE(idsOf(got), idsOf(expected));
@@ -107,6 +112,71 @@ private slots:
         QCOMPARE(await(t.db->countWorkoutSessions("u1")), std::int64_t(1000));
         QCOMPARE(await(t.db->countWorkoutSessions("nobody")), std::int64_t(0));
         QVERIFY(!await(TempDatabase().db->getNewestUser()));
+    }
+
+    // A value the reader refuses in a row read after the list was handed out ends the list with
+    // the error naming the row; a refused created_at is met before (it orders the list).
+    void refusedRowBeyondTheFirstRowsFailsTheList_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("age, an old row") << "SET age = 'old' WHERE id = 'u0990'" << false
+                                         << "(table user_profiles, column age, row id 'u0990')";
+        QTest::newRow("created_at, an old row") << "SET created_at = 'later' WHERE id = 'u0990'" << true
+                                                << "(table user_profiles, column created_at, row id 'u0990')";
+        QTest::newRow("age, a first row")
+            << "SET age = 'old' WHERE id = 'u0002'" << true << "(table user_profiles, column age, row id 'u0002')";
+    }
+    void refusedRowBeyondTheFirstRowsFailsTheList()
+    {
+        QFETCH(QString, update);
+        QFETCH(bool, atOnce);
+        QFETCH(QString, place);
+        TempDatabase t;
+        await(t.db->countRows(t.db->userProfiles()));
+        {
+            RawDb raw(t.dbPath());
+            raw.exec("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 1000) INSERT INTO "
+                     "user_profiles (id, created_at, updated_at) SELECT printf('u%04d', i), 1700000000 - i, 1 FROM r");
+            raw.exec("UPDATE user_profiles " + update);
+        }
+        QString text;
+        if (atOnce) {
+            text = errorText(failureOf(t.db->getAllUsersInSlices()));
+        } else {
+            const RowList<UserProfile> list = await(t.db->getAllUsersInSlices());
+            QCOMPARE(int(list.size()), 256);
+            QVERIFY(QTest::qWaitFor([&] { return list.failure() != nullptr; }, 60000));
+            QVERIFY(list.complete());
+            text = errorText(list.failure());
+        }
+        QVERIFY2(text.endsWith(place), qPrintable(text));
+    }
+
+    // The console's own writes while the rest of a list is read (they invalidate it) neither
+    // break the read nor put a row out of order: the list completes with the rows it began with
+    // that are still there, in order.
+    void ownWritesDuringTheRestKeepTheListInOrder()
+    {
+        TempDatabase t;
+        await(t.db->countRows(t.db->userProfiles()));
+        RawDb(t.dbPath())
+            .exec("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 60000) "
+                  "INSERT INTO user_profiles (id, created_at, updated_at) SELECT printf('u%05d', i), "
+                  "1700000000 + (i * 7919) % 60000, 1 FROM r");
+        const std::vector<UserProfile> before = await(t.db->getAllUsers());
+        const RowList<UserProfile> list = await(t.db->getAllUsersInSlices());
+        QVERIFY(!list.complete());
+        // The last row of the table, which the rest reaches last; the row added then takes its
+        // rowid.
+        QCOMPARE(await(t.db->deleteById(t.db->userProfiles(), QStringLiteral("u60000"))), 1);
+        await(t.db->insert(t.db->userProfiles(), UserProfilesCompanion::insert("added")));
+        waitComplete(list);
+        QVERIFY(!list.failure());
+        QStringList expected = idsOf(before);
+        expected.removeOne(QStringLiteral("u60000"));
+        QCOMPARE(idsOf(std::vector<UserProfile>(list.begin(), list.end())), expected);
     }
 
     // A bad stored value met during a sliced read names its place, as the plain read does.

@@ -135,6 +135,7 @@ void BrowserTable::init(RecordTableModelBase* model)
 {
     m_view = new RecordTableView;
     m_view->setRecordModel(model);
+    connect(model, &RecordTableModelBase::listFailed, this, [this] { scheduleRebuild(); });
     m_tablePanel = new QWidget;
     auto* l = new QVBoxLayout(m_tablePanel);
     l->setContentsMargins(16, 16, 16, 16);
@@ -169,6 +170,14 @@ template <class Row> void showRows(RecordTableModel<Row>* model, const state::As
 {
     model->setRows(value.value());
 }
+template <class Row> std::exception_ptr failureOf(const std::vector<Row>&)
+{
+    return nullptr;
+}
+template <class Row> std::exception_ptr failureOf(const RowList<Row>& rows)
+{
+    return rows.failure();
+}
 template <class Row> const void* rowsIdentity(const std::vector<Row>& rows)
 {
     return &rows;
@@ -186,6 +195,11 @@ void BrowserTable::showValue(const state::AsyncValue<Value>& value, RecordTableM
 {
     value.when(
         [&](const Value& rows) {
+            if (const std::exception_ptr failure = failureOf(rows)) {
+                m_message->setText(QStringLiteral("Error: ") + errorText(failure));
+                m_stack->setCurrentWidget(m_message);
+                return;
+            }
             if (rows.empty()) {
                 m_message->setText(emptyText);
                 m_stack->setCurrentWidget(m_message);

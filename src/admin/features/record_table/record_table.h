@@ -81,6 +81,10 @@ public:
 
     static QFont cellFont(CellKind kind);
     static QFont headingFont();
+
+signals:
+    // The packed list shown stopped growing on a failure (RowList::failure).
+    void listFailed();
 };
 
 template <class Row> struct RecordColumn {
@@ -201,6 +205,11 @@ public:
 private:
     void grow()
     {
+        if (m_list.failure()) {
+            stopListening();
+            emit listFailed();
+            return;
+        }
         const int n = int(m_list.size());
         if (n > m_count) {
             beginInsertRows({}, m_count, n - 1);

@@ -170,6 +170,7 @@ UsersScreen::UsersScreen(ProviderContainer& container, QWidget* parent) : Consum
     m_table->setObjectName(QStringLiteral("usersTable"));
     m_model = new RecordTableModel<UserProfile>(userColumns());
     m_table->setRecordModel(m_model);
+    connect(m_model, &RecordTableModelBase::listFailed, this, [this] { scheduleRebuild(); });
     connect(m_table, &RecordTableView::actionTriggered, this, &UsersScreen::_onAction);
     m_tablePanel = new QWidget;
     auto* tableColumn = new QVBoxLayout(m_tablePanel);
@@ -218,6 +219,11 @@ void UsersScreen::build()
     const auto users = watch(allUsersProvider);
     users.when(
         [&](const RowList<UserProfile>& rows) {
+            if (const std::exception_ptr failure = rows.failure()) {
+                m_error->setText(QStringLiteral("Error: ") + errorText(failure));
+                m_body->setCurrentWidget(m_error);
+                return;
+            }
             if (rows.empty()) {
                 m_body->setCurrentWidget(m_empty);
             } else {

@@ -1,5 +1,6 @@
 #include "admin/ui/providers/admin_data_providers.h"
 
+#include "admin/ui/providers/pending_frames.h"
 #include "core/database/app_database.h"
 #include "core/foundation/number_format.h"
 #include "core/providers/app_providers.h"
@@ -40,6 +41,7 @@ QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
     // Both watched before the first await, so either change recomputes the statistics.
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
     const std::shared_ptr<NativeEngine> engine = ref.watch(engineProvider);
+    co_await afterPendingFrames();
 
     // Counts, not rows: the figures of the full lists at the cost of a count.
     SystemStats stats;
@@ -70,6 +72,7 @@ QCoro::Task<SystemStats> computeSystemStats(state::Ref ref)
 QCoro::Task<RowList<UserProfile>> loadAllUsers(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    co_await afterPendingFrames();
     RowList<UserProfile> users = co_await db->getAllUsersInSlices();
     co_return users;
 }
@@ -77,6 +80,7 @@ QCoro::Task<RowList<UserProfile>> loadAllUsers(state::Ref ref)
 QCoro::Task<std::vector<Exercise>> loadAllExercises(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    co_await afterPendingFrames();
     std::vector<Exercise> exercises = co_await db->getFirstExercises(browsedExercises);
     co_return exercises;
 }
@@ -84,6 +88,7 @@ QCoro::Task<std::vector<Exercise>> loadAllExercises(state::Ref ref)
 QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref)
 {
     const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+    co_await afterPendingFrames();
     const std::optional<UserProfile> newest = co_await db->getNewestUser();
     if (!newest)
         co_return std::vector<WeightEntry>{};

@@ -62,7 +62,8 @@ QCoro::Task<std::vector<WeightEntry>> loadNewestUserWeightEntries(state::Ref ref
 
 inline const state::FutureProvider<SystemStats> systemStatsProvider{"systemStatsProvider", computeSystemStats};
 // Every profile, newest first. Kept packed (a million profiles fit in about 200 MB); a long list
-// arrives with its first rows in order and grows on the event loop until it is complete.
+// arrives with its first screenful and grows on the event loop until it is complete, or stops on
+// a row the reader refuses (RowList::failure).
 inline const state::FutureProvider<RowList<UserProfile>> allUsersProvider{"allUsersProvider", loadAllUsers};
 // The exercises by name, as many as the database browser shows (its first 100).
 inline const state::FutureProvider<std::vector<Exercise>> allExercisesProvider{"allExercisesProvider",

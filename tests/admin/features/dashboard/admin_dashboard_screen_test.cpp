@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 
@@ -137,6 +138,31 @@ private slots:
 #endif
         QVERIFY(page->findChild<QWidget*>("systemInformation")->isVisible());
         QCOMPARE(page->findChildren<QWidget*>("activityRow").size(), 5);
+    }
+
+    // The page's first frame (the statistics loading) is painted before the statistics' first
+    // statement runs, so that the window opens at once however long the file's tables are.
+    void firstFrameComesBeforeTheFirstStatement()
+    {
+        f->open();
+        f->statements().clear();
+        struct FirstPaint : QObject {
+            const QStringList* statements = nullptr;
+            int statementsBefore = -1;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && statementsBefore < 0 && o->isWidgetType())
+                    statementsBefore = int(statements->size());
+                return false;
+            }
+        } spy;
+        spy.statements = &f->statements();
+        qApp->installEventFilter(&spy);
+        auto uninstall = qScopeGuard([&] { qApp->removeEventFilter(&spy); });
+        open();
+        QCOMPARE(spy.statementsBefore, 0);
+        QVERIFY(f->statements().contains(R"(SELECT COUNT(*) FROM "user_profiles";)"));
+        QCOMPARE(page->statsState(), QString("data"));
     }
 
     void countsAndRunningEngine()

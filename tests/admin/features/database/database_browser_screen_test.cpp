@@ -332,6 +332,22 @@ private slots:
         QCOMPARE(reloads, 0);
     }
 
+    // A users row refused after the first rows were shown turns the table into the error.
+    void rowRefusedAfterTheFirstRowsShowsTheError()
+    {
+        {
+            test::RawDb raw = f->raw();
+            raw.exec("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 2000) INSERT INTO "
+                     "user_profiles (id, full_name, created_at, updated_at) SELECT printf('u%04d', i), 'N', "
+                     "1700000000 - i, 1 FROM r");
+            raw.exec("UPDATE user_profiles SET height_cm = 'tall' WHERE id = 'u1500'");
+        }
+        open();
+        QVERIFY(test::waitUntil([&] { return table()->shownState() == QLatin1String("error"); }));
+        QVERIFY2(table()->message().endsWith("(table user_profiles, column height_cm, row id 'u1500')"),
+                 qPrintable(table()->message()));
+    }
+
     void failingListShowsTheError()
     {
         f->open();

@@ -568,6 +568,26 @@ private slots:
         QCOMPARE(page->errorLabel()->textFormat(), Qt::PlainText);
     }
 
+    // A row refused beyond the first screenful is met after the first rows were shown: the page
+    // then shows the error naming it, as for a row refused at once.
+    void rowRefusedAfterTheFirstRowsShowsTheError()
+    {
+        {
+            test::RawDb raw = f->raw();
+            raw.exec("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 2000) INSERT INTO "
+                     "user_profiles (id, full_name, created_at, updated_at) SELECT printf('u%04d', i), 'N', "
+                     "1700000000 - i, 1 FROM r");
+            raw.exec("UPDATE user_profiles SET age = 'old' WHERE id = 'u1990'");
+        }
+        page = std::make_unique<UsersScreen>(*f->container);
+        page->resize(1080, 700);
+        page->show();
+        QVERIFY(test::waitUntil([&] { return page->shownState() == QLatin1String("error"); }));
+        const QString text = page->errorLabel()->text();
+        QVERIFY2(text.startsWith("Error: FormatException: "), qPrintable(text));
+        QVERIFY2(text.endsWith("(table user_profiles, column age, row id 'u1990')"), qPrintable(text));
+    }
+
     void screenshots()
     {
         const QStringList names{"Ann Lee", "Bartek Nowak", "Chris Test", "Dana Scully", "Emma Test"};
