@@ -14,6 +14,7 @@
 #include "admin/features/brain_pc/widgets/chart_plot.h"
 #include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
 #include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
+#include "admin/services/metrics_history_reader.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/ui/theme/win98_button.h"
 #include "core/foundation/json.h"
@@ -132,16 +133,22 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
     return f;
 }
 
-// Notes, per chart, that its plot has drawn the new history (a replot with the expected number
-// of points) and then painted it on screen.
+qsizetype pointsOf(const QString& label)
+{
+    return label == QLatin1String("Last 7 Days") ? 7 * 1440 + 1 : 1440 + 1;
+}
+
+// Notes, per chart, that its plot has drawn a new history (data other than at the start, with the
+// expected number of points) and then painted it on screen.
 class PaintWatch : public QObject {
 public:
     PaintWatch(HistoricalTab* tab, qsizetype expected) : m_expected(expected)
     {
         for (MetricsChartWidget* c : tab->charts())
-            watch(c->plot(), [c] { return c->data().size(); });
+            watch(c->plot(), [c] { return c->data(); });
         MultiLineChartWidget* n = tab->networkChart();
-        watch(n->plot(), [n] { return n->series().isEmpty() ? qsizetype(0) : n->series().first().second.size(); });
+        watch(n->plot(),
+              [n] { return n->series().isEmpty() ? QList<MetricsDataPoint>() : n->series().first().second; });
     }
     ~PaintWatch() override
     {
@@ -164,21 +171,25 @@ protected:
     }
 
 private:
+    using Points = std::function<QList<MetricsDataPoint>()>;
     struct Plot {
         ChartPlot* plot;
         QMetaObject::Connection connection;
         bool replotted = false;
         bool painted = false;
     };
-    void watch(ChartPlot* plot, std::function<qsizetype()> points)
+    void watch(ChartPlot* plot, Points points)
     {
         plot->installEventFilter(this);
-        const qsizetype index = m_plots.size();
+        const size_t index = m_plots.size();
         m_plots.push_back({plot, {}});
-        m_plots.back().connection = QObject::connect(plot, &QCustomPlot::afterReplot, this, [this, index, points] {
-            if (points() == m_expected)
-                m_plots[size_t(index)].replotted = true;
-        });
+        const QList<MetricsDataPoint> before = points();
+        m_plots.back().connection =
+            QObject::connect(plot, &QCustomPlot::afterReplot, this, [this, index, points, before] {
+                const QList<MetricsDataPoint> now = points();
+                if (now.size() == m_expected && (before.isEmpty() || now.constData() != before.constData()))
+                    m_plots[index].replotted = true;
+            });
     }
     qsizetype m_expected;
     std::vector<Plot> m_plots;
@@ -205,7 +216,8 @@ struct Harness {
         tab = std::make_unique<HistoricalTab>(*container);
         tab->resize(kWidth, kHeight);
         tab->show();
-        measure([] {}, [this] { return tab->body() == HistoricalTab::Body::history; });
+        PaintWatch firstDay(tab.get(), pointsOf(QStringLiteral("Last 24 Hours")));
+        measure([] {}, [&] { return firstDay.allPainted(); });
     }
     ~Harness()
     {
@@ -223,11 +235,6 @@ struct Harness {
         return nullptr;
     }
 };
-
-qsizetype pointsOf(const QString& label)
-{
-    return label == QLatin1String("Last 7 Days") ? 7 * 1440 + 1 : 1440 + 1;
-}
 
 // From the click on the range button until every chart has painted the new history.
 Figures pickRange(const QString& label)
@@ -357,6 +364,28 @@ void phases()
         add("freeing the DOM", t);
     }
     const MetricsHistory history = MetricsHistory::fromJson(dom);
+    {
+        // What the service does with the answer: the reader, step by step.
+        Timing longest{0, 1e300};
+        const Timing all = timeOf(3, [&, first = true]() mutable {
+            MetricsHistoryReader reader(body);
+            double most = 0;
+            bool done = false;
+            while (!done) {
+                QElapsedTimer clock;
+                clock.start();
+                done = reader.step();
+                most = std::max(most, double(clock.nsecsElapsed()) / 1e6);
+            }
+            if (!(reader.take() == history))
+                std::fprintf(stderr, "the reader's history differs from MetricsHistory::fromJson's\n");
+            longest.firstMs = first ? most : longest.firstMs;
+            longest.bestMs = std::min(longest.bestMs, most);
+            first = false;
+        });
+        add("the service's stepwise read (MetricsHistoryReader), all steps", all);
+        add("  its longest step", longest);
+    }
 
     Harness h;
     add("charts given the data (4 x setData, setSeries)", timeOf(3, [&] {
