@@ -11,7 +11,7 @@ SECONDS_TO_RUN=${1:-60}
 [[ "$SECONDS_TO_RUN" =~ ^[0-9]+$ ]] || { echo "usage: $0 <seconds>" >&2; exit 2; }
 bash scripts/install_deps.sh
 BUILD=${KORVANE_FUZZ_BUILD_DIR:-build-fuzz}
-TARGETS=(brain_frames update_manifest auth_answers iso_date_time)
+TARGETS=(brain_frames update_manifest auth_answers iso_date_time metrics_history)
 # KORVANE_FUZZ_PREBUILT=1: the targets are already built in $BUILD (the test command's build).
 if [[ -z "${KORVANE_FUZZ_PREBUILT:-}" ]]; then
   # -O1 with line tables: what libFuzzer needs for speed and readable reports, at half the compile time

@@ -3,9 +3,11 @@
 
 #include "core/foundation/errors.h"
 #include "admin/services/brain_api_service_internal.h"
+#include "admin/services/metrics_history_reader.h"
 #include "admin/services/reply_deadline.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -210,9 +212,15 @@ QCoro::Task<MetricsHistory> BrainApiService::getMetricsHistory(DateTime start, D
     const QString prefix = QStringLiteral("Failed to fetch history: ");
     const QString path = QStringLiteral("/metrics/hardware/history?start=") + queryComponent(start.toIso8601String()) +
                          QStringLiteral("&end=") + queryComponent(end.toIso8601String());
-    const Json object = co_await _getObject(path, prefix, kHistoryTimeout);
     try {
-        co_return MetricsHistory::fromJson(object);
+        Answer answer = co_await _send(QStringLiteral("GET"), path, false, _scaled(kHistoryTimeout));
+        if (answer.status != 200)
+            throw Exception(prefix + QString::number(answer.status));
+        // A week is 60,000 points: read in steps, the event loop turning between them.
+        MetricsHistoryReader reader(std::move(answer.body));
+        while (!reader.step())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return reader.take();
     } catch (const std::exception& e) {
         throw Exception(prefix + errorText(e));
     }

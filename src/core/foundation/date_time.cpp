@@ -250,7 +250,64 @@ QString DateTime::toString() const
     return format(QLatin1Char(' '));
 }
 
-std::optional<DateTime> DateTime::tryParse(const QString& text)
+namespace {
+
+// The parts of an ISO-8601 text as the pattern below captures them.
+struct IsoParts {
+    std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::int64_t fraction = 0; // microseconds: the first six digits of the fraction
+    bool hasZone = false;
+    bool zoneHasOffset = false; // +hh[:mm] or -hh[:mm] rather than Z
+    bool negativeOffset = false;
+    std::int64_t offsetHours = 0, offsetMinutes = 0;
+};
+
+bool asciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The form servers write, 2026-01-05T10:00:00[.fff…][Z], read without the regular expression
+// (a week of history has 60,000 of them). It is a form the pattern reads in one way only, so the
+// parts are the same; any other text is left to the pattern.
+bool readCommonForm(QStringView t, IsoParts& p)
+{
+    const qsizetype n = t.size();
+    if (n < 19 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') ||
+        (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')) || t[13] != QLatin1Char(':') ||
+        t[16] != QLatin1Char(':'))
+        return false;
+    auto number = [&](qsizetype from, qsizetype digits, std::int64_t& out) {
+        std::int64_t v = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            if (!asciiDigit(t[i]))
+                return false;
+            v = v * 10 + (t[i].unicode() - '0');
+        }
+        out = v;
+        return true;
+    };
+    if (!number(0, 4, p.year) || !number(5, 2, p.month) || !number(8, 2, p.day) || !number(11, 2, p.hour) ||
+        !number(14, 2, p.minute) || !number(17, 2, p.second))
+        return false;
+    qsizetype i = 19;
+    if (i < n && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+        const qsizetype first = ++i;
+        while (i < n && asciiDigit(t[i]))
+            ++i;
+        if (i == first)
+            return false;
+        for (qsizetype k = 0; k < 6; ++k)
+            p.fraction = p.fraction * 10 + (first + k < i ? t[first + k].unicode() - '0' : 0);
+    }
+    if (i < n && t[i] == QLatin1Char('Z')) {
+        p.hasZone = true;
+        ++i;
+    }
+    return i == n;
+}
+
+bool readPattern(const QString& text, IsoParts& p)
 {
     // Upper-case T and Z only, the zone straight after the time, and at least hours and
     // minutes once a time is given.
@@ -258,36 +315,55 @@ std::optional<DateTime> DateTime::tryParse(const QString& text)
         R"(^([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})(?:[ T]([0-9]{2}):?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?(Z|([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
-        return std::nullopt;
+        return false;
+    p = IsoParts();
     // Views, not copies: this runs for every metrics frame.
     auto num = [&](int i) {
         const QStringView part = m.capturedView(i);
         return part.isEmpty() ? 0 : part.toLongLong();
     };
-    const std::int64_t year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
-    // The range of instants a value can hold: 100,000,000 days either side of the epoch.
-    if (year < -271821 || year > 275760)
+    p.year = num(1);
+    p.month = num(2);
+    p.day = num(3);
+    p.hour = num(4);
+    p.minute = num(5);
+    p.second = num(6);
+    const QStringView frac = m.capturedView(7);
+    for (int i = 0; i < 6; ++i)
+        p.fraction = p.fraction * 10 + (i < frac.size() ? frac[i].digitValue() : 0);
+    p.hasZone = !m.capturedView(8).isEmpty();
+    p.zoneHasOffset = !m.capturedView(9).isEmpty();
+    p.negativeOffset = m.capturedView(9) == QLatin1String("-");
+    p.offsetHours = num(10);
+    p.offsetMinutes = num(11);
+    return true;
+}
+
+} // namespace
+
+std::optional<DateTime> DateTime::tryParse(const QString& text)
+{
+    IsoParts p;
+    if (!readCommonForm(text, p) && !readPattern(text, p))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+    // The range of instants a value can hold: 100,000,000 days either side of the epoch.
+    if (p.year < -271821 || p.year > 275760)
+        return std::nullopt;
+    if (p.month < 1 || p.month > 12 || p.day < 1 || p.hour > 23 || p.minute > 59 || p.second > 59)
         return std::nullopt;
     // A day the month has: the next month's first day minus one.
     const std::int64_t nextMonth =
-        month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, unsigned(month + 1), 1);
-    if (day > nextMonth - daysFromCivil(year, unsigned(month), 1))
+        p.month == 12 ? daysFromCivil(p.year + 1, 1, 1) : daysFromCivil(p.year, unsigned(p.month + 1), 1);
+    if (p.day > nextMonth - daysFromCivil(p.year, unsigned(p.month), 1))
         return std::nullopt;
-    std::int64_t fraction = 0;
-    const QStringView frac = m.capturedView(7);
-    for (int i = 0; i < 6; ++i)
-        fraction = fraction * 10 + (i < frac.size() ? frac[i].digitValue() : 0);
-    const std::int64_t wall = utcMicros(year, month, day, hour, minute, second, 0, fraction);
-    if (m.capturedView(8).isEmpty())
+    const std::int64_t wall = utcMicros(p.year, p.month, p.day, p.hour, p.minute, p.second, 0, p.fraction);
+    if (!p.hasZone)
         return fromMicrosecondsSinceEpoch(localToUtcMicros(wall), false);
     std::int64_t offsetMinutes = 0;
-    if (!m.capturedView(9).isEmpty()) {
-        const std::int64_t oh = num(10), om = num(11);
-        if (oh > 23 || om > 59)
+    if (p.zoneHasOffset) {
+        if (p.offsetHours > 23 || p.offsetMinutes > 59)
             return std::nullopt;
-        offsetMinutes = (oh * 60 + om) * (m.capturedView(9) == QLatin1String("-") ? -1 : 1);
+        offsetMinutes = (p.offsetHours * 60 + p.offsetMinutes) * (p.negativeOffset ? -1 : 1);
     }
     return fromMicrosecondsSinceEpoch(wall - offsetMinutes * 60 * 1000000, true);
 }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -149,6 +150,7 @@ private slots:
     void containerActionsFollowTheServer();
     void serviceActionsFollowTheServer();
     void historyQueryEncoding();
+    void aWeekOfHistoryIsReadWhileTheEventLoopTurns();
     void pathSegmentsAreEncoded();
     void nonOkStatusCarriesPrefixTwice_data();
     void nonOkStatusCarriesPrefixTwice();
@@ -296,6 +298,46 @@ void TestBrainApiHttp::historyQueryEncoding()
     await(m_service->getMetricsHistory(DateTime::utc(2026, 1, 5, 9, 0, 0, 0, 5), DateTime::utc(2026, 1, 5, 9, 30)));
     QCOMPARE(m_sim->requests().last().rawQuery,
              QByteArray("start=2026-01-05T09%3A00%3A00.000005Z&end=2026-01-05T09%3A30%3A00.000Z"));
+}
+
+// A week, six series of 10,081 points (4 MB), read from the socket: every point in order, and
+// the event loop turns many times between the answer's end and the history, as the reading
+// proceeds in steps.
+void TestBrainApiHttp::aWeekOfHistoryIsReadWhileTheEventLoopTurns()
+{
+    const int points = 7 * 1440 + 1;
+    const DateTime start = DateTime::local(2026, 6, 7, 12);
+    QByteArray body = "{";
+    for (const char* name : {"cpuUsage", "memoryUsage", "gpuUsage", "temperatures", "networkRx", "networkTx"}) {
+        body += body.size() > 1 ? ",\"" : "\"";
+        body += QByteArray(name) + "\":[";
+        for (int i = 0; i < points; ++i)
+            body += (i ? ",{\"timestamp\":\"" : "{\"timestamp\":\"") +
+                    start.addSeconds(i * 60).toIso8601String().toUtf8() +
+                    "\",\"value\":" + QByteArray::number((i * 7919) % 1000 / 10.0) + ",\"label\":null}";
+        body += ']';
+    }
+    body += '}';
+    m_sim->setFault(Route::History, {200, body, 0});
+
+    auto* network = m_service->findChild<QNetworkAccessManager*>();
+    QVERIFY(network);
+    int turns = 0;
+    int turnsAtTheEnd = -1;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    connect(network, &QNetworkAccessManager::finished, &turn, [&] { turnsAtTheEnd = turns; });
+    turn.start();
+    const MetricsHistory history = await(m_service->getMetricsHistory(start, start.addDays(7)));
+    turn.stop();
+
+    QVERIFY(history == MetricsHistory::fromJson(parseJson(body)));
+    QCOMPARE(history.networkTx().size(), points);
+    QVERIFY(history.cpuUsage().last().timestamp() == start.addDays(7));
+    QVERIFY(turnsAtTheEnd >= 0);
+    // One step reads at most 2,048 points: the loop turns between steps (some 30).
+    QVERIFY2(turns - turnsAtTheEnd >= 20, qPrintable(QStringLiteral("%1 turns").arg(turns - turnsAtTheEnd)));
 }
 
 void TestBrainApiHttp::pathSegmentsAreEncoded()

@@ -57,6 +57,10 @@ void TestFoundation::parseIso_data()
     QTest::newRow("minutes only") << "2026-01-05T10:00Z" << base << true;
     QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << 1709164800LL * 1000000 << true;
     QTest::newRow("six-digit year") << "+100000-01-01T00:00:00Z" << 3093527980800LL * 1000000 << true;
+    // The form servers write, read without the pattern: the same values as with it.
+    QTest::newRow("comma fraction") << "2026-01-05T10:00:00,25Z" << base + 250000 << true;
+    QTest::newRow("blank separator, fraction, local") << "2026-01-05 10:00:00.250" << base + 250000 << false;
+    QTest::newRow("seven fraction digits, local") << "2026-01-05T10:00:00.0000019" << base + 1 << false;
 }
 
 void TestFoundation::parseIso()
@@ -88,7 +92,10 @@ void TestFoundation::parseRefusesMalformed_data()
           "2026-01-05t10:00:00Z", "2026-01-05T10:00:00z", "2026-01-05T10:00:00 Z", "2026-01-05T10:00:00 +02:00",
           "2026-01-05T10", "2026-01-05T10Z", "2026-01-05 10+01:00", "2026-01-05T24:00:00", "2026-01-05T24:00",
           // days the month does not have
-          "2026-02-30", "2026-02-29T00:00:00Z", "1900-02-29", "2026-04-31T10:00:00Z"})
+          "2026-02-30", "2026-02-29T00:00:00Z", "1900-02-29", "2026-04-31T10:00:00Z",
+          // near the form servers write
+          "2026-01-05T10:00:00.", "2026-01-05T10:00:0a", "2026-01-05T10:00:00ZZ", "2026-01-05T10:00:60",
+          "2026-01-05T10:00:00.5 ", "2026-01-05X10:00:00", "2026-00-05T10:00:00", "2026-01-00T10:00:00"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 

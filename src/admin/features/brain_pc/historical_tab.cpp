@@ -11,6 +11,7 @@
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 #include "admin/features/brain_pc/widgets/brain_pc_parts.h"
 #include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
 #include "admin/features/brain_pc/widgets/multi_line_chart_widget.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvane {
@@ -76,6 +78,11 @@ HistoricalTab::HistoricalTab(ProviderContainer& container, QWidget* parent)
     m_body->addWidget(_buildError());
     m_body->addWidget(_buildHistoryView());
     column->addWidget(m_body, 1);
+
+    m_chartStep = new QTimer(this);
+    m_chartStep->setSingleShot(true);
+    m_chartStep->setInterval(0);
+    connect(m_chartStep, &QTimer::timeout, this, [this] { _showNextChart(); });
 
     rebuild();
 }
@@ -187,6 +194,8 @@ void HistoricalTab::selectRange(const QString& label)
     for (const TimeRangeOption& option : rangeOptions()) {
         if (option.label == label) {
             m_range = lastSeconds(option.length);
+            // The window's history goes no further onto the charts: the new one's comes.
+            _stopShowingHistory();
             scheduleRebuild();
             return;
         }
@@ -205,30 +214,62 @@ void HistoricalTab::build()
 
     const auto history = watch(metricsHistoryProvider(m_range));
     if (history.hasError()) {
+        _stopShowingHistory();
         m_shown = history;
         m_error->setDetail(history.errorText());
         m_body->setCurrentWidget(m_error);
     } else if (const MetricsHistory* h = history.valueOrNull()) {
         if (h != m_shown.valueOrNull() || m_shown.hasError()) {
             m_shown = history;
-            _showHistory(*h);
+            _showHistory();
+        } else if (!_isShowingHistory()) {
+            m_body->setCurrentWidget(m_history);
         }
-        m_body->setCurrentWidget(m_history);
     } else {
+        _stopShowingHistory();
         m_body->setCurrentWidget(m_loading);
     }
 }
 
-void HistoricalTab::_showHistory(const MetricsHistory& history)
+void HistoricalTab::_showHistory()
 {
+    // What is on screen stays meanwhile: the loading view, the error, or the charts of the same
+    // window refreshed.
+    m_nextChart = 0;
+    m_chartStep->start();
+}
+
+void HistoricalTab::_stopShowingHistory()
+{
+    m_nextChart = -1;
+    m_chartStep->stop();
+}
+
+void HistoricalTab::_showNextChart()
+{
+    if (!_isShowingHistory() || !m_shown.hasValue())
+        return;
+    const MetricsHistory& history = m_shown.value();
+    const int chart = m_nextChart++;
+    if (chart < m_charts.size()) {
+        MetricsChartWidget* c = m_charts[chart];
+        const QList<MetricsDataPoint>* series[] = {&history.cpuUsage(), &history.memoryUsage(), &history.gpuUsage(),
+                                                   &history.temperatures()};
+        c->setData(*series[chart]);
+        // Drawn now even while the loading view is in front, so showing it costs no drawing.
+        if (!c->showsEmptyState())
+            c->plot()->drawNow();
+        m_chartStep->start();
+        return;
+    }
+    m_network->setSeries({{QStringLiteral("RX"), history.networkRx()}, {QStringLiteral("TX"), history.networkTx()}});
+    if (!m_network->showsEmptyState())
+        m_network->plot()->drawNow();
     m_info->setText(QStringLiteral("Showing ") + QString::number(history.cpuUsage().size()) +
                     QStringLiteral(" data points from ") + _formatDateTime(m_range.start()) + QStringLiteral(" to ") +
                     _formatDateTime(m_range.end()));
-    m_charts[0]->setData(history.cpuUsage());
-    m_charts[1]->setData(history.memoryUsage());
-    m_charts[2]->setData(history.gpuUsage());
-    m_charts[3]->setData(history.temperatures());
-    m_network->setSeries({{QStringLiteral("RX"), history.networkRx()}, {QStringLiteral("TX"), history.networkTx()}});
+    _stopShowingHistory();
+    m_body->setCurrentWidget(m_history);
 }
 
 QDialog* HistoricalTab::_showExportDialog()

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QTimer;
 
 namespace korvane {
 
@@ -64,10 +65,18 @@ private:
     QWidget* _buildRangePicker();
     QWidget* _buildHistoryView();
     QWidget* _buildError();
-    void _showHistory(const MetricsHistory& history);
+    // A new history goes onto the charts one chart a turn of the event loop (a week's chart
+    // takes several milliseconds to draw); the body shows it once the last one is drawn.
+    void _showHistory();
+    void _showNextChart();
+    void _stopShowingHistory();
+    bool _isShowingHistory() const { return m_nextChart >= 0; }
 
     BrainDateTimeRange m_range;
+    // The result on screen, or being put there.
     state::AsyncValue<MetricsHistory> m_shown;
+    int m_nextChart = -1; // while a history goes onto the charts: the next one
+    QTimer* m_chartStep = nullptr;
     QList<Win98Button*> m_rangeButtons;
     QLabel* m_start = nullptr;
     QLabel* m_end = nullptr;

@@ -9,6 +9,7 @@
 #include "admin/features/brain_pc/historical_tab.h"
 #include "admin/features/brain_pc/services_tab.h"
 #include "admin/features/brain_pc/widgets/brain_pc_parts.h"
+#include "admin/features/brain_pc/widgets/chart_plot.h"
 #include "admin/features/brain_pc/widgets/metric_card.h"
 #include "admin/features/brain_pc/widgets/metric_colors.h"
 #include "admin/features/brain_pc/widgets/metrics_chart_widget.h"
@@ -23,7 +24,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -875,6 +878,112 @@ private slots:
         click(tab->rangeButtons()[0]);
         QVERIFY(waitUntil([&] { return requestsTo(*m_sim, Route::History) == 5; }));
         QCOMPARE(tab->endText(), QStringLiteral("2026-06-14 12:10"));
+    }
+
+    // A week (10,081 points a series): every point on every chart, each chart drawn in a turn of
+    // the event loop of its own while the loading view stays in front, then the history view,
+    // painted. Refresh keeps the week on screen, never the loading view, until the new one is on.
+    void aWeekGoesOntoTheChartsOneATurn()
+    {
+        m_sim->setHistoryPointLimit(20000);
+        fixClock(DateTime::local(2026, 6, 14, 12, 0));
+        auto* tab = open<HistoricalTab>(1100, 1700);
+        QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
+        drainEvents();
+        const qsizetype week = 7 * 1440 + 1;
+
+        QList<std::pair<chart_detail::ChartPlot*, std::function<qsizetype()>>> plots;
+        for (MetricsChartWidget* c : tab->charts())
+            plots.append({c->plot(), [c] { return c->data().size(); }});
+        MultiLineChartWidget* network = tab->networkChart();
+        plots.append({network->plot(), [network] { return network->series()[1].second.size(); }});
+        int turn = 0;
+        QList<int> drawnAt(plots.size(), -1);
+        QList<HistoricalTab::Body> bodyWhenDrawn(plots.size());
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, [&] { ++turn; });
+        for (qsizetype i = 0; i < plots.size(); ++i)
+            connect(plots[i].first, &QCustomPlot::afterReplot, &turns, [&, i] {
+                if (drawnAt[i] < 0 && plots[i].second() == week) {
+                    drawnAt[i] = turn;
+                    bodyWhenDrawn[i] = tab->body();
+                }
+            });
+        turns.start();
+        click(tab->rangeButtons()[4]);
+        QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }, 30000));
+        turns.stop();
+        QCOMPARE(QSet<int>(drawnAt.begin(), drawnAt.end()).size(), plots.size()); // one turn each
+        QVERIFY(!drawnAt.contains(-1));
+        for (HistoricalTab::Body b : bodyWhenDrawn)
+            QCOMPARE(b, HistoricalTab::Body::loading);
+        QCOMPARE(tab->infoText(),
+                 QStringLiteral("Showing 10081 data points from 2026-06-07 12:00 to 2026-06-14 12:00"));
+        for (MetricsChartWidget* c : tab->charts())
+            QCOMPARE(c->data().size(), week);
+        QCOMPARE(network->series()[0].second.size(), week);
+        QCOMPARE(network->series()[1].second.size(), week);
+        QVERIFY(tab->charts()[0]->data().last().timestamp() == DateTime::local(2026, 6, 14, 12, 0));
+
+        // Painted: the CPU chart's fill (navy at 20 %) near its x axis, across the week.
+        drainEvents();
+        const QImage image = saveScreenshot(tab, QStringLiteral("brain_pc_history_week"));
+        chart_detail::ChartPlot* cpu = tab->charts()[0]->plot();
+        for (double x : {100.0, 5000.0, 10000.0}) {
+            const QPointF at = cpu->mapTo(tab, QPointF(cpu->xAxis->coordToPixel(x), cpu->yAxis->coordToPixel(1)));
+            const QColor fill = image.pixelColor((at * image.devicePixelRatio()).toPoint());
+            QVERIFY2(std::abs(fill.red() - 204) <= 3 && std::abs(fill.blue() - 230) <= 3,
+                     qPrintable(QStringLiteral("%1: %2").arg(x).arg(fill.name())));
+        }
+
+        // Refresh: the same window again; the week stays on screen until the new one is on.
+        const auto before = network->series()[1].second.constData();
+        bool leftTheCharts = false;
+        connect(&turns, &QTimer::timeout, [&] { leftTheCharts |= tab->body() != HistoricalTab::Body::history; });
+        turns.start();
+        click(tab->findChild<Win98Button*>(QStringLiteral("refreshHistory")));
+        QVERIFY(waitUntil([&] { return network->series()[1].second.constData() != before; }, 30000));
+        turns.stop();
+        QVERIFY(!leftTheCharts);
+        QCOMPARE(requestsTo(*m_sim, Route::History), 3);
+        QCOMPARE(tab->charts()[0]->data().size(), week);
+    }
+
+    // A range picked while a week is still going onto the charts: the newer range is shown, and
+    // the week never is.
+    void aRangePickedWhileAWeekIsDrawnShowsTheNewer()
+    {
+        m_sim->setHistoryPointLimit(20000);
+        fixClock(DateTime::local(2026, 6, 14, 12, 0));
+        auto* tab = open<HistoricalTab>(1100, 1700);
+        QVERIFY(waitUntil([&] { return tab->body() == HistoricalTab::Body::history; }));
+        const qsizetype week = 7 * 1440 + 1;
+        bool picked = false;
+        bool weekShown = false;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, [&] {
+            weekShown |= tab->infoText().contains(QStringLiteral("10081"));
+            // The week on all but the last chart, the loading view still in front: pick the hour.
+            if (!picked && tab->charts()[3]->data().size() == week &&
+                tab->networkChart()->series()[0].second.size() != week && tab->body() == HistoricalTab::Body::loading) {
+                picked = true;
+                QTest::mouseClick(tab->rangeButtons()[0], Qt::LeftButton);
+            }
+        });
+        turns.start();
+        click(tab->rangeButtons()[4]);
+        QVERIFY(waitUntil([&] { return picked && tab->body() == HistoricalTab::Body::history; }, 30000));
+        drainEvents();
+        turns.stop();
+        QVERIFY(!weekShown);
+        QCOMPARE(tab->infoText(), QStringLiteral("Showing 61 data points from 2026-06-14 11:00 to 2026-06-14 12:00"));
+        for (MetricsChartWidget* c : tab->charts())
+            QCOMPARE(c->data().size(), 61);
+        QCOMPARE(tab->networkChart()->series()[0].second.size(), 61);
+        QCOMPARE(tab->networkChart()->series()[1].second.size(), 61);
+        QCOMPARE(requestsTo(*m_sim, Route::History), 3);
     }
 
     void emptyHistoryAndExportNotice()

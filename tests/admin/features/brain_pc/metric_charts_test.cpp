@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -244,6 +245,121 @@ private slots:
         QVERIFY2(std::abs(fill.red() - 204) <= 3 && std::abs(fill.blue() - 230) <= 3, qPrintable(fill.name()));
         // Above the line: the white plot (or a faint grid line).
         QVERIFY(at(pixelOf(plot, 1, 95)).red() > 200);
+    }
+
+    // A week of points (many to a pixel column) is filled column by column: the same columns as a
+    // fill of the whole outline, each down to the same base row in the same colour, each from a
+    // top within the curve's own rise and fall across that column (where the line is drawn over
+    // it). Only there may the two differ: the whole outline's edges lie a fraction of a pixel
+    // apart, and the rasteriser snaps them to 1/64 pixel.
+    void aDenseCurveIsFilledAsItsWholeOutline_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("shift");
+        QTest::addColumn<double>("noise");
+        QTest::newRow("1x, gentle") << 1.0 << 0.0 << 2.0;
+        QTest::newRow("1x, jagged, shifted") << 1.0 << 0.3 << 10.0;
+        QTest::newRow("2x, jagged") << 2.0 << 0.0 << 10.0;
+        QTest::newRow("1.5x, shifted") << 1.5 << 0.7 << 4.0;
+    }
+    void aDenseCurveIsFilledAsItsWholeOutline()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, shift);
+        QFETCH(double, noise);
+        const int n = 20000;
+        QPolygonF curve;
+        for (int i = 0; i < n; ++i) {
+            const double jag = noise * std::sin(i * 2.399) * std::cos(i * 0.711); // deterministic zig-zag
+            curve << QPointF(40.2 + shift + i * (995.5 / (n - 1)), 100 + 40 * std::sin(i / 900.0) + jag);
+        }
+        const double base = 174;
+        const QRectF clip(40, 7, 996, 167);
+        const QColor colour(0, 0, 128, 51);
+        auto render = [&](bool whole) {
+            QImage image(int(1100 * scale), int(205 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.scale(scale, scale);
+            p.setClipRect(clip);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            if (whole)
+                p.drawPolygon(QPolygonF(curve) << QPointF(curve.last().x(), base) << QPointF(curve.first().x(), base));
+            else
+                [&] { QVERIFY(chart_detail::fillBelowDenseCurve(&p, curve, base, colour)); }();
+            return image;
+        };
+        const QImage whole = render(true);
+        const QImage columns = render(false);
+        // The curve's highest and lowest points over each device column and its neighbours.
+        std::vector<double> high(size_t(whole.width()) + 2, 1e9), low(size_t(whole.width()) + 2, -1e9);
+        for (const QPointF& p : curve) {
+            const int c = int(std::floor(p.x() * scale));
+            for (int k = c - 1; k <= c + 1; ++k)
+                if (k >= 0 && k < whole.width()) {
+                    high[size_t(k)] = std::min(high[size_t(k)], p.y() * scale);
+                    low[size_t(k)] = std::max(low[size_t(k)], p.y() * scale);
+                }
+        }
+        int filledColumns = 0;
+        for (int x = 0; x < whole.width(); ++x) {
+            // Each column's filled run: from its top row down to the base, in both.
+            auto run = [x](const QImage& image) {
+                int top = -1, bottom = -1, count = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(x, y) != 0xFFFFFFFF) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                        ++count;
+                    }
+                return std::tuple{top, bottom, count};
+            };
+            const auto [wholeTop, wholeBottom, wholeCount] = run(whole);
+            const auto [top, bottom, count] = run(columns);
+            if (wholeCount == 0 && count == 0)
+                continue;
+            ++filledColumns;
+            const QString where = QStringLiteral("column %1: rows %2-%3 against %4-%5")
+                                      .arg(x)
+                                      .arg(top)
+                                      .arg(bottom)
+                                      .arg(wholeTop)
+                                      .arg(wholeBottom);
+            QVERIFY2(count == bottom - top + 1 && wholeCount == wholeBottom - wholeTop + 1, qPrintable(where));
+            QVERIFY2(bottom == wholeBottom, qPrintable(where));
+            QCOMPARE(columns.pixel(x, bottom), whole.pixel(x, wholeBottom)); // the same colour
+            QVERIFY2(top >= std::floor(high[size_t(x)]) - 1 && top <= std::ceil(low[size_t(x)]) + 1, qPrintable(where));
+        }
+        QVERIFY(filledColumns >= int(995 * scale));
+
+        // A curve with fewer than two points a column is the polygon's to fill.
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        p.setClipRect(QRect(0, 0, 200, 200));
+        QVERIFY(!chart_detail::fillBelowDenseCurve(&p, QPolygonF({{0, 10}, {50, 20}, {100, 15}}), 190, colour));
+    }
+
+    // A week on a real chart: the fill reaches from below the line down to the x axis.
+    void aWeekOfPointsIsFilledBelowTheLine()
+    {
+        QList<double> values;
+        for (int i = 0; i < 10081; ++i)
+            values << 50 + 20 * std::sin(i / 700.0) + 8 * std::sin(i * 2.399);
+        MetricsChartWidget chart(QStringLiteral("CPU Usage"), series(values), QStringLiteral("%"), QColor(0xFF000080),
+                                 100.0);
+        lay(chart, 800, 250);
+        const QImage image = chart.plot()->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        ChartPlot* plot = chart.plot();
+        auto at = [&](QPointF p) { return image.pixelColor((p * dpr).toPoint()); };
+        for (double x : {500.0, 2500.0, 5000.0, 9000.0}) {
+            // Navy at 20 % over white, half way between the axis and the lowest value nearby.
+            const QColor fill = at(pixelOf(plot, x + 0.5, 10));
+            QVERIFY2(std::abs(fill.red() - 204) <= 3 && std::abs(fill.blue() - 230) <= 3,
+                     qPrintable(QStringLiteral("%1: %2").arg(x).arg(fill.name())));
+            QVERIFY(at(pixelOf(plot, x, 97)).red() > 200); // above the line, white
+        }
     }
 
     // A shown chart resized several times in a row (a layout settling) is drawn once, at the last

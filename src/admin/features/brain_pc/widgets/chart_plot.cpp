@@ -3,6 +3,7 @@
 
 #include "admin/ui/theme/win98_admin_theme.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,63 @@ QPolygonF smoothCurve(const QVector<QPointF>& points, double smoothness)
         curve << current;
     }
     return curve;
+}
+
+bool fillBelowDenseCurve(QPainter* painter, const QPolygonF& curve, double baseY, const QColor& colour)
+{
+    const qsizetype n = curve.size();
+    const QTransform toDevice = painter->deviceTransform();
+    // Clipped, as a plottable is to its axis rect: the clip bounds the image.
+    if (n < 3 || painter->testRenderHint(QPainter::Antialiasing) || !painter->hasClipping() ||
+        toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0 || !std::isfinite(baseY))
+        return false;
+    const double sx = toDevice.m11(), sy = toDevice.m22(), dx = toDevice.dx(), dy = toDevice.dy();
+    const double left = curve.first().x() * sx + dx;
+    const double right = curve.last().x() * sx + dx;
+    if (!(right - left >= 0) || double(n) <= 2 * (right - left) + 4)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if ((i > 0 && !(curve[i].x() >= curve[i - 1].x())) || !std::isfinite(curve[i].y()))
+            return false;
+
+    // The device pixels that can be drawn: the columns whose centres lie on the curve's span,
+    // within the clip.
+    const QRect clip = toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    // A span covers the pixels from its rounded start up to its rounded end, as the rasteriser's.
+    auto rounded = [](double v) { return int(std::floor(std::clamp(v, -1e9, 1e9) + 0.5)); };
+    QRect area(QPoint(rounded(left), clip.top()), QPoint(rounded(right) - 1, clip.bottom()));
+    area &= clip;
+    if (area.isEmpty())
+        return true;
+
+    QImage columns(area.size(), QImage::Format_ARGB32_Premultiplied);
+    columns.fill(Qt::transparent);
+    const QRgb ink = qPremultiply(colour.rgba());
+    const double base = baseY * sy + dy;
+    qsizetype j = 1;
+    for (int c = area.left(); c <= area.right(); ++c) {
+        // The curve at the column's centre.
+        const double x = (c + 0.5 - dx) / sx;
+        while (j < n - 1 && curve[j].x() < x)
+            ++j;
+        const QPointF& a = curve[j - 1];
+        const QPointF& b = curve[j];
+        const double t = b.x() > a.x() ? std::clamp((x - a.x()) / (b.x() - a.x()), 0.0, 1.0) : 1.0;
+        const double y = (a.y() + t * (b.y() - a.y())) * sy + dy;
+        // Rows whose centres lie between the curve and the base.
+        const double top = std::min(y, base), bottom = std::max(y, base);
+        const int from = std::max(area.top(), rounded(top));
+        const int to = std::min(area.bottom(), rounded(bottom) - 1);
+        for (int r = from; r <= to; ++r)
+            reinterpret_cast<QRgb*>(columns.scanLine(r - area.top()))[c - area.left()] = ink;
+    }
+    painter->save();
+    // Blended one to one onto the device's pixels.
+    painter->setWorldTransform(QTransform::fromTranslate(-dx, -dy) * QTransform::fromScale(1 / sx, 1 / sy) *
+                               painter->worldTransform());
+    painter->drawImage(area.topLeft(), columns);
+    painter->restore();
+    return true;
 }
 
 // ------------------------------------------------------------------ SmoothGraph
@@ -130,7 +188,13 @@ void SmoothGraph::drawFill(QCPPainter* painter, QVector<QPointF>* lines) const
     for (QPolygonF area : curves(*lines)) {
         const QPointF first = area.first();
         const QPointF last = area.last();
-        area << getFillBasePoint(last) << getFillBasePoint(first);
+        const QPointF firstBase = getFillBasePoint(first);
+        const QPointF lastBase = getFillBasePoint(last);
+        const bool flatBase = keyAxis()->orientation() == Qt::Horizontal && firstBase.y() == lastBase.y();
+        if (flatBase && painter->brush().style() == Qt::SolidPattern &&
+            fillBelowDenseCurve(painter, area, firstBase.y(), painter->brush().color()))
+            continue;
+        area << lastBase << firstBase;
         painter->drawPolygon(area);
     }
 }
@@ -270,8 +334,12 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent)
     // resize a widget gets when first shown replots at the real size. Dropped, it costs no buffer.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     mReplotQueued = false;
-    // Any replot draws at the current size, so a resize waiting for the next paint is done too.
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { m_resizePending = false; });
+    // Any replot draws the current data at the current size: a resize waiting for the next paint,
+    // or data waiting for the show, is done too.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        m_resizePending = false;
+        m_stale = false;
+    });
 }
 
 QCPRange ChartPlot::drawableRange(double lower, double upper)
@@ -368,6 +436,12 @@ void ChartPlot::requestReplot()
     }
     m_stale = false;
     replot(rpQueuedReplot);
+}
+
+void ChartPlot::drawNow()
+{
+    if (!mReplotQueued)
+        replot(rpQueuedRefresh);
 }
 
 void ChartPlot::showEvent(QShowEvent* event)

@@ -25,6 +25,14 @@ constexpr double kTouchThreshold = 10.0;
 // polyline of pieces about 3 pixels long.
 QPolygonF smoothCurve(const QVector<QPointF>& points, double smoothness = kCurveSmoothness);
 
+// Fills the area between a curve whose x never decreases and the horizontal line at baseY as an
+// aliased polygon fill covers it (the pixels whose centres lie inside), one device pixel column
+// at a time: an image of the columns blended in one call. A dense curve's jagged top costs a
+// polygon fill thousands of short spans; here it costs one value a column. Draws nothing and
+// returns false unless the curve has more than two points a column, the painter does not
+// antialias and maps by scale and shift only, and the colour is solid: the polygon is for those.
+bool fillBelowDenseCurve(QPainter* painter, const QPolygonF& curve, double baseY, const QColor& colour);
+
 // A graph drawn as a smoothed curve, its fill following the same curve down to the key axis.
 class SmoothGraph : public QCPGraph {
     Q_OBJECT
@@ -98,6 +106,9 @@ public:
     void hideTooltip();
     // Redraws on the next turn of the event loop; a hidden plot waits until it is shown.
     void requestReplot();
+    // Draws the current data into the plot's buffer now, at its current size, shown or not: a
+    // plot shown later at that size paints from the buffer. A replot already queued stands.
+    void drawNow();
     // The tooltip's text while shown, else empty.
     QString tooltipText() const;
 
