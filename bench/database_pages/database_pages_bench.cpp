@@ -17,6 +17,8 @@
 #include "core/database/database.h"
 #include "core/providers/app_providers.h"
 
+#include "bench/support/event_loop_probe.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,8 +66,8 @@ QString documentsFor(int n)
     }
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    check(sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr),
-          db, "begin");
+    check(sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr), db,
+          "begin");
     sqlite3_stmt* user = nullptr;
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO user_profiles (id, email, full_name, age, height_cm, weight_kg, "
@@ -121,7 +123,8 @@ QString documentsFor(int n)
     }
     sqlite3_finalize(exercise);
     sqlite3_stmt* weight = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO weight_entries (id, user_id, weight_kg, date, notes) VALUES (?, ?, ?, ?, ?)",
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO weight_entries (id, user_id, weight_kg, date, notes) VALUES (?, ?, ?, ?, ?)",
                              -1, &weight, nullptr),
           db, "prepare weights");
     for (int i = 0; i < n; ++i) {
@@ -153,22 +156,6 @@ QString emptyDocuments()
     return documents;
 }
 
-double peakRssMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-void resetPeakRss()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 struct Figures {
     double firstPaintMs = 0;
     double loadedMs = 0;
@@ -182,20 +169,12 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
                 const std::function<bool()>& loaded)
 {
     QCoreApplication::processEvents();
-    resetPeakRss();
+    bench::resetPeakRss();
     Figures f;
     QElapsedTimer clock;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        f.stallMs = std::max(f.stallMs, double(sinceTick.nsecsElapsed()) / 1e6 - 5.0);
-        sinceTick.restart();
-    });
+    bench::StallProbe stalls;
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     start();
     bool painted = false;
     while (true) {
@@ -212,10 +191,8 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
         }
     }
     f.loadedMs = double(clock.nsecsElapsed()) / 1e6;
-    // The stall the last step caused counts too.
-    f.stallMs = std::max(f.stallMs, double(sinceTick.nsecsElapsed()) / 1e6 - 5.0);
-    ticker.stop();
-    f.peakRssMb = peakRssMb();
+    f.stallMs = stalls.stop();
+    f.peakRssMb = bench::peakRssMb();
     return f;
 }
 
@@ -224,7 +201,7 @@ Figures rawLoop(const QString& documents, const char* statement)
 {
     const QString path = documents + QStringLiteral("/korvane/korvane.db");
     QCoreApplication::processEvents();
-    resetPeakRss();
+    bench::resetPeakRss();
     Figures f;
     QElapsedTimer clock;
     clock.start();
@@ -258,7 +235,7 @@ Figures rawLoop(const QString& documents, const char* statement)
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
     f.loadedMs = f.stallMs = double(clock.nsecsElapsed()) / 1e6;
-    f.peakRssMb = peakRssMb();
+    f.peakRssMb = bench::peakRssMb();
     benchmark::DoNotOptimize(bytes);
     return f;
 }
@@ -410,8 +387,9 @@ void registerAll()
 {
     for (const char* scenario : {"users page", "browser: users", "browser: exercises", "kept-session start"})
         for (int n : g_sizes)
-            benchmark::RegisterBenchmark((std::string(scenario) + "/" + std::to_string(n)).c_str(),
-                                         [s = QString::fromUtf8(scenario)](benchmark::State& st) { runScenario(st, s); })
+            benchmark::RegisterBenchmark(
+                (std::string(scenario) + "/" + std::to_string(n)).c_str(),
+                [s = QString::fromUtf8(scenario)](benchmark::State& st) { runScenario(st, s); })
                 ->Arg(n)
                 ->Iterations(1)
                 ->UseManualTime()
@@ -447,8 +425,8 @@ int main(int argc, char** argv)
 
     std::printf("\n%-20s %9s | %10s %10s %10s %9s %9s | %8s %9s %9s\n", "scenario", "rows", "1st paint", "loaded",
                 "raw loop", "loaded/", "peak RSS", "RSS/raw", "stall", "baseline");
-    std::printf("%-20s %9s | %10s %10s %10s %9s %9s | %8s %9s %9s\n", "", "", "ms", "ms", "ms", "raw", "MB", "",
-                "ms", "");
+    std::printf("%-20s %9s | %10s %10s %10s %9s %9s | %8s %9s %9s\n", "", "", "ms", "ms", "ms", "raw", "MB", "", "ms",
+                "");
     for (const Row& r : g_rows) {
         const bool start = r.scenario == "kept-session start";
         std::printf("%-20s %9d | %10.1f %10.1f %10.1f %9.2f %9.1f | %8.2f %9.1f %9s\n", qPrintable(r.scenario), r.n,

@@ -19,6 +19,8 @@
 #include "admin/ui/theme/win98_button.h"
 #include "core/foundation/json.h"
 
+#include "bench/support/event_loop_probe.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -47,22 +49,6 @@ namespace {
 constexpr int kWidth = 1100;
 constexpr int kHeight = 1700; // every chart in view, so every chart is painted
 int g_runs = 3;
-
-double peakRssMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-void resetPeakRss()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The simulator as a process of its own, so that writing its answer costs this event loop nothing.
 struct Server {
@@ -104,20 +90,12 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
 {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
-    resetPeakRss();
+    bench::resetPeakRss();
     Figures f;
     QElapsedTimer clock;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        f.stallMs = std::max(f.stallMs, double(sinceTick.nsecsElapsed()) / 1e6 - 5.0);
-        sinceTick.restart();
-    });
+    bench::StallProbe stalls;
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     start();
     while (!done()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
@@ -127,9 +105,8 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
         }
     }
     f.doneMs = double(clock.nsecsElapsed()) / 1e6;
-    f.stallMs = std::max(f.stallMs, double(sinceTick.nsecsElapsed()) / 1e6 - 5.0);
-    ticker.stop();
-    f.peakRssMb = peakRssMb();
+    f.stallMs = stalls.stop();
+    f.peakRssMb = bench::peakRssMb();
     return f;
 }
 

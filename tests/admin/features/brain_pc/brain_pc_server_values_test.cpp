@@ -32,16 +32,7 @@ const QColor kOrange(0xFFFF8000);
 // The service pointed at any port of 127.0.0.1, its reconnect delay short.
 state::Override serviceAt(quint16 port)
 {
-    return brainApiServiceProvider.overrideWith([=](state::Ref& ref) {
-        BrainApiService::Config config;
-        config.host = QStringLiteral("127.0.0.1");
-        config.port = port;
-        config.reconnectDelay = std::chrono::milliseconds(30);
-        std::shared_ptr<BrainApiService> service(new BrainApiService(config),
-                                                 [](BrainApiService* s) { s->deleteLater(); });
-        ref.onDispose([service] { service->dispose(); });
-        return service;
-    });
+    return test::simulatedService(port, std::chrono::milliseconds(30));
 }
 
 // Pixels of the image within rect whose colour is near colour.

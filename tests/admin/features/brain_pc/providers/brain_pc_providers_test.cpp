@@ -1,6 +1,6 @@
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 
-#include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "tests/admin/features/brain_pc/brain_pc_test_fixture.h"
 #include "tests/support/test_env.h"
 
 #include <QCoroSignal>
@@ -69,19 +69,7 @@ private:
     }
 
     // The service against the simulator, disposed with the container as in the product.
-    state::Override simulatedService() const
-    {
-        const quint16 port = m_sim->port();
-        return brainApiServiceProvider.overrideWith([port](state::Ref& ref) {
-            BrainApiService::Config config;
-            config.host = QStringLiteral("127.0.0.1");
-            config.port = port;
-            std::shared_ptr<BrainApiService> service(new BrainApiService(config),
-                                                     [](BrainApiService* s) { s->deleteLater(); });
-            ref.onDispose([service] { service->dispose(); });
-            return service;
-        });
-    }
+    state::Override simulatedService() const { return test::simulatedService(m_sim->port()); }
 
     // The connector loaded from a file of this test (an empty text: no file anywhere).
     state::Override connectorFrom(const QByteArray& contents) const
