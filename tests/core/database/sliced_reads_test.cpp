@@ -4,6 +4,7 @@
 
 #include "db_test_support.h"
 #include "core/database/database.h"
+#include "tests/support/wait_factor.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +27,7 @@ QStringList idsOf(const std::vector<UserProfile>& users)
 // Waits until a packed list has every row in order (the rest is ordered on the event loop).
 template <class Row> void waitComplete(const RowList<Row>& list)
 {
-    QVERIFY(QTest::qWaitFor([&] { return list.complete(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return list.complete(); }, test::waitMs(30000)));
 }
 
 } // namespace
@@ -147,7 +148,7 @@ private slots:
         } else {
             const RowList<UserProfile> list = await(t.db->getAllUsersInSlices());
             QCOMPARE(int(list.size()), 256);
-            QVERIFY(QTest::qWaitFor([&] { return list.failure() != nullptr; }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return list.failure() != nullptr; }, test::waitMs(30000)));
             QVERIFY(list.complete());
             text = errorText(list.failure());
         }
