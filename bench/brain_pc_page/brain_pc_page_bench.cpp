@@ -6,6 +6,7 @@
 // reported: other work on the machine stretches the first.
 
 #include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "tests/fixtures/brain_pc_simulator/simulated_service.h"
 #include "admin/ui/theme/win98_admin_theme.h"
 #include "admin/features/brain_pc/dashboard_tab.h"
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
@@ -66,16 +67,7 @@ struct Harness {
         sim->setFrameInterval(0);
         sim->start();
         const quint16 port = sim->port();
-        container = std::make_unique<ProviderContainer>(
-            std::vector<state::Override>{brainApiServiceProvider.overrideWith([port](state::Ref& ref) {
-                BrainApiService::Config config;
-                config.host = QStringLiteral("127.0.0.1");
-                config.port = port;
-                std::shared_ptr<BrainApiService> s(new BrainApiService(config),
-                                                   [](BrainApiService* p) { p->deleteLater(); });
-                ref.onDispose([s] { s->dispose(); });
-                return s;
-            })});
+        container = std::make_unique<ProviderContainer>(std::vector<state::Override>{test::simulatedService(port)});
         tab = std::make_unique<DashboardTab>(*container);
         tab->resize(kWidth, kHeight);
         tab->show();

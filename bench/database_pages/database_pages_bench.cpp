@@ -17,6 +17,7 @@
 #include "core/database/database.h"
 #include "core/providers/app_providers.h"
 
+#include "bench/support/bench_options.h"
 #include "bench/support/event_loop_probe.h"
 
 #include <QApplication>
@@ -402,17 +403,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg.startsWith("--sizes=")) {
-            g_sizes.clear();
-            for (const QByteArray& s : arg.mid(8).split(','))
-                g_sizes.push_back(s.toInt());
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            --i;
-        }
+    if (const auto sizes = bench::takeOption(argc, argv, "--sizes=")) {
+        g_sizes.clear();
+        for (const QByteArray& s : sizes->split(','))
+            g_sizes.push_back(s.toInt());
     }
     QApplication app(argc, argv);
     Win98AdminTheme::apply(app);

@@ -9,6 +9,7 @@
 // Release build for figures:
 //   historical_tab_bench [--runs=3]
 
+#include "tests/fixtures/brain_pc_simulator/simulated_service.h"
 #include "admin/features/brain_pc/historical_tab.h"
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 #include "admin/features/brain_pc/widgets/chart_plot.h"
@@ -19,6 +20,7 @@
 #include "admin/ui/theme/win98_button.h"
 #include "core/foundation/json.h"
 
+#include "bench/support/bench_options.h"
 #include "bench/support/event_loop_probe.h"
 
 #include <QApplication>
@@ -180,16 +182,7 @@ struct Harness {
     Harness()
     {
         const quint16 port = g_server->port;
-        container = std::make_unique<ProviderContainer>(
-            std::vector<state::Override>{brainApiServiceProvider.overrideWith([port](state::Ref& ref) {
-                BrainApiService::Config config;
-                config.host = QStringLiteral("127.0.0.1");
-                config.port = port;
-                std::shared_ptr<BrainApiService> s(new BrainApiService(config),
-                                                   [](BrainApiService* p) { p->deleteLater(); });
-                ref.onDispose([s] { s->dispose(); });
-                return s;
-            })});
+        container = std::make_unique<ProviderContainer>(std::vector<state::Override>{test::simulatedService(port)});
         tab = std::make_unique<HistoricalTab>(*container);
         tab->resize(kWidth, kHeight);
         tab->show();
@@ -419,16 +412,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg.startsWith("--runs=")) {
-            g_runs = std::max(1, arg.mid(7).toInt());
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            --i;
-        }
-    }
+    if (const auto runs = bench::takeOption(argc, argv, "--runs="))
+        g_runs = std::max(1, runs->toInt());
     QApplication app(argc, argv);
     Win98AdminTheme::apply(app);
     Server server;

@@ -4,6 +4,7 @@
 // providers pointed at it, a connector read from a file of the test, and small helpers.
 
 #include "tests/fixtures/brain_pc_simulator/brain_pc_simulator.h"
+#include "tests/fixtures/brain_pc_simulator/simulated_service.h"
 #include "admin/features/brain_pc/providers/brain_pc_providers.h"
 #include "tests/support/test_env.h"
 
@@ -53,26 +54,6 @@ inline QList<sim::BrainPcSimulator::RecordedRequest> requestsOf(const sim::Brain
         if (r.route == route)
             out << r;
     return out;
-}
-
-// The service against the simulator, disposed with its container as in the product. The
-// reconnect delay and the request time-outs can be shortened through the client's own seam; the
-// time-outs, the limits within which the simulator must answer, stretch with the tests' waits.
-inline state::Override simulatedService(quint16 port,
-                                        std::chrono::milliseconds reconnectDelay = std::chrono::seconds(5),
-                                        double timeoutScale = 1.0)
-{
-    return brainApiServiceProvider.overrideWith([=](state::Ref& ref) {
-        BrainApiService::Config config;
-        config.host = QStringLiteral("127.0.0.1");
-        config.port = port;
-        config.reconnectDelay = reconnectDelay;
-        config.timeoutScale = timeoutScale * waitFactor();
-        std::shared_ptr<BrainApiService> service(new BrainApiService(config),
-                                                 [](BrainApiService* s) { s->deleteLater(); });
-        ref.onDispose([service] { service->dispose(); });
-        return service;
-    });
 }
 
 // The page's reload and refresh delays, short so that no test sits out the product's seconds.
